@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/CCelestialBody.h"
+
+#include <mutex>
+#include <vector>
+
+// An ordered list of bodies (insertion order) with the simulated time it represents.
+// Owns copies of what is inserted. Every operation takes the list's own re-entrant lock, so a
+// list may be used from several threads at once. Pointers from GetPtrAt and FindById stay
+// valid only until the list next changes: other threads read bodies as copies (GetAt, GetById).
+class CBodyList {
+public:
+    CBodyList();
+    virtual ~CBodyList() = default;
+    CBodyList(const CBodyList&) = delete;
+    CBodyList& operator=(const CBodyList&) = delete;
+
+    // Appends a copy (id included). 0, or -1 when it could not be stored (the list is unchanged).
+    int Insert(const CCelestialBody& body);
+    int GetCount() const;
+    // Copies body index into out: 0, or -1 (out unchanged) when index is outside the list.
+    int GetAt(int index, CCelestialBody& out) const;
+    // Copies the first body with this id into out: 0, or -1 (out unchanged) when none has it.
+    int GetById(int id, CCelestialBody& out) const;
+    CCelestialBody* GetPtrAt(int index);
+    const CCelestialBody* GetPtrAt(int index) const;
+    int ContainsId(int id) const;
+    // The first body from the head with this id, or nullptr. Constant time for ids in use.
+    CCelestialBody* FindById(int id);
+    const CCelestialBody* FindById(int id) const;
+    // Overwrites the body with the same id, keeping its index; nothing changes when none has it.
+    int Update(const CCelestialBody& body);
+    // 0 when a body was removed, -1 when none had the id.
+    int RemoveById(int id);
+    void RemoveAll();
+    // Replaces the contents (bodies and time) with a copy of source's, reusing storage.
+    void CopyFrom(const CBodyList& source);
+    // Copies every body into out, in list order, under one lock.
+    void CopyBodiesTo(std::vector<CCelestialBody>& out) const;
+    void Reserve(int count);
+
+    // Simulated time in seconds; -1.0 marks the end of a run in the hand-off.
+    void SetTime(double seconds);
+    double GetTime() const;
+
+    // For callers that read several bodies as one consistent state.
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_lock); }
+
+private:
+    // Ids below this bound are found through a dense index; others by a linear search.
+    static constexpr int kDenseIdLimit = 1 << 16;
+
+    int IndexOfId(int id) const;
+    void RebuildIndex();
+
+    std::vector<CCelestialBody> m_bodies;
+    std::vector<int> m_indexOfId; // id -> index of its first body, -1 when absent
+    double m_time = 0.0;
+    mutable std::recursive_mutex m_lock;
+};

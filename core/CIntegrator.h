@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/CCelestialBody.h"
+
+#include <memory>
+#include <vector>
+
+class CBodyList;
+
+// Advances up to 1000 bodies by one step of their mutual Newtonian gravitation with the
+// classical fourth-order Runge-Kutta method, all bodies going through the four stages together.
+// Used by one thread at a time (the compute thread during a run, the user-interface thread for
+// a single step or an evaluation); takes no lock. Results do not depend on the thread count.
+class CIntegrator {
+public:
+    static constexpr int kCapacity = 1000;
+    static constexpr double kG = 6.67e-11; // m^3 kg^-1 s^-2
+    // A source this close (m) or closer contributes nothing.
+    static constexpr double kMinDistance = 0.005;
+
+    CIntegrator();
+    virtual ~CIntegrator();
+    CIntegrator(const CIntegrator&) = delete;
+    CIntegrator& operator=(const CIntegrator&) = delete;
+
+    void Clear();
+    // Copies the body into the next slot: 0, or -1 (nothing stored) when 1000 are loaded.
+    int Add(const CCelestialBody& body);
+    int GetCount() const;
+    // Advances every loaded body by dt seconds. Each body's stored acceleration and potential
+    // energy become those evaluated at its start-of-step position. Returns 0.
+    int Step(double dt);
+    // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
+    int Get(int index, CCelestialBody& out) const;
+
+    // Evaluates, without stepping, every loaded body's acceleration (m/s^2) and potential
+    // energy (J) at the loaded positions and stores them in its slot. Returns 0.
+    int Evaluate();
+    // Loads the list's bodies (the first 1000), evaluates them and writes the accelerations
+    // and potential energies back into the list by index. Returns 0, or -1 beyond capacity.
+    int EvaluateList(CBodyList& list);
+
+    // Worker threads for the force loop: 0 chooses automatically (one thread for small N,
+    // otherwise all cores but one); n > 0 uses at most n.
+    void SetThreadCount(int threads);
+    int GetThreadCount() const;
+
+private:
+    struct Work;
+    std::vector<CCelestialBody> m_slots; // kCapacity records, allocated once
+    int m_count = 0;
+    int m_threads = 0;
+    std::unique_ptr<Work> m_work; // structure-of-arrays scratch, sized once
+};

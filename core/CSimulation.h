@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/CBodyList.h"
+#include "core/CRunHistory.h"
+#include "core/CVector3.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CTimeMeasure.h"
+#include "units/CVelocityMeasure.h"
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+class CIntegrator;
+class CStateBuffer;
+
+// The simulation engine: the initial and the working bodies, the compute loop, single steps,
+// the reference frame, the time step and display scales, the simulated time and the recording
+// of a run. Run runs on the compute thread; everything else on the user-interface thread,
+// except where a comment says any thread. Body lists lock themselves; settings (time step,
+// scales, frame) sit behind the engine's settings lock and are read as copies.
+class CSimulation {
+public:
+    static constexpr int kStopped = 0;
+    static constexpr int kRunning = 1;
+    static constexpr int kPaused = 2;
+    static constexpr int kMaxBodies = 1000;
+
+    CSimulation();
+    virtual ~CSimulation();
+    CSimulation(const CSimulation&) = delete;
+    CSimulation& operator=(const CSimulation&) = delete;
+
+    // ---- Bodies (the working list unless said otherwise).
+    int GetBodyCount() const;                               // any thread
+    int GetBody(int index, CCelestialBody& out) const;      // any thread: 0, or -1 when none
+    int GetBodyCopyById(int id, CCelestialBody& out) const; // any thread: 0, or -1 when none
+    CCelestialBody* GetBodyPtr(int index);                  // valid only while no run is in progress
+    CCelestialBody* GetBodyById(int id);                    // valid only while no run is in progress
+    // Stops a run in progress, gives the body id (NextFreeId when id is -1), writes it into
+    // body and inserts copies into the working and the initial lists. Returns the id, or -1
+    // (nothing changed, no run stopped) when either list already holds kMaxBodies.
+    int InsertBody(CCelestialBody& body, int id);
+    // Stopped: initial and working list; running or paused: the working list only.
+    void UpdateBody(const CCelestialBody& body);
+    void RemoveBody(int id);
+    int NextFreeId() const;
+    void SetInitialFromWorking();
+    // Empties the history, the initial and the working bodies.
+    void ClearAll();
+    CBodyList& GetWorkingList();
+    const CBodyList& GetWorkingList() const;
+    const CBodyList& GetInitialList() const;
+
+    // ---- Run control.
+    // Compute thread. Runs steps while the run state is running; see the notes in the source.
+    void Run(CStateBuffer& out);
+    // User-interface thread, no run in progress: one step without hand-off.
+    void StepOnce();
+    void RequestStop();              // any thread
+    void RequestPause();             // any thread
+    int IsRunning() const;           // any thread: 1 while running
+    int GetRunState() const;         // any thread
+    double GetSimulatedTime() const; // any thread; seconds
+    // The next Run ends, as a pause does, after exactly steps steps; steps < 0 removes the limit.
+    void SetStepBudget(long long steps);
+
+    // ---- Settings (any thread; copies under the settings lock).
+    CTimeMeasure GetTimeStep() const;
+    void SetTimeStep(const CTimeMeasure& step);
+    CVelocityMeasure GetVelocityScale() const;
+    void SetVelocityScale(const CVelocityMeasure& scale);
+    CDistanceMeasure GetDistanceScale() const;
+    void SetDistanceScale(const CDistanceMeasure& scale);
+    double GetDistanceScaleSI() const;           // metres
+    void SetIntegrator(CIntegrator* integrator); // not owned
+    CIntegrator* GetIntegrator() const;
+    // Force-loop threads for the next runs and single steps (0 = automatic).
+    void SetThreadCount(int threads);
+    int GetThreadCount() const;
+
+    // ---- Reference frame (any thread).
+    void SetFrameMode(int mode, int chosenId);
+    int GetFrameMode() const;
+    int GetChosenBodyId() const;
+    CVector3 GetFrameOrigin() const;
+    CVector3 GetFrameVelocity() const;
+    // Mode 0: zero; 1: centre of mass of the working bodies; 2: the chosen body of list (or of the
+    // working list when list is null), the absolute origin when it is missing.
+    void RecomputeFrame(const CBodyList* list);
+    CVector3 GetCentreOfMass() const;
+    CVector3 GetCentreOfMassVelocity() const;
+    int AbsoluteToFramePosition(const CVector3& in, CVector3& out) const;
+    int FrameToAbsolutePosition(const CVector3& in, CVector3& out) const;
+    int AbsoluteToFrameVelocity(const CVector3& in, CVector3& out) const;
+    int FrameToAbsoluteVelocity(const CVector3& in, CVector3& out) const;
+
+    // ---- Recording (any thread).
+    // On deletes the records first; off keeps them.
+    int SetRecording(int on);
+    int GetRecording() const;
+    int GetHistoryCount() const;
+    CRunHistory::Record GetHistoryState(int index) const;
+    // Copies the body with this id from record index: 0, or -1 when there is none.
+    int GetHistoryBody(int index, int id, CCelestialBody& out) const;
+    // Recording switches itself off before the records would pass this many bytes.
+    void SetRecordingMemoryBudget(std::size_t bytes);
+    std::size_t GetRecordingMemoryBudget() const;
+
+private:
+    void DoStep(double dt, CStateBuffer* out);
+
+    mutable std::mutex m_settingsLock;
+    CVector3 m_frameOrigin;
+    CVector3 m_frameVelocity;
+    int m_chosenBodyId = -1;
+    int m_frameMode = 0;
+    CTimeMeasure m_timeStep;
+    CVelocityMeasure m_velocityScale;
+    CDistanceMeasure m_distanceScale;
+    int m_threadCount = 0;
+
+    std::atomic<CIntegrator*> m_integrator{nullptr};
+    CBodyList m_initial;
+    CBodyList m_working;
+    std::atomic<int> m_runState{kStopped};
+    std::atomic<double> m_simulatedTime{0.0};
+    std::atomic<long long> m_stepBudget{-1};
+    CRunHistory m_history;
+    std::atomic<int> m_recording{0};
+    std::atomic<std::size_t> m_recordingBudget{0};
+
+    // Scratch reused by every step, so a step allocates nothing per body.
+    std::vector<CCelestialBody> m_stepBodies;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/CBodyList.h"
+#include "core/CIntegrator.h"
+#include "core/CSimulation.h"
+#include "core/CStateBuffer.h"
+#include "document/CDocumentHost.h"
+#include "document/CDocumentObserver.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CTimeMeasure.h"
+#include "units/CVelocityMeasure.h"
+
+#include <string>
+#include <vector>
+
+// The one document: owns the engine, the integrator and the hand-off, keeps the active body,
+// the time display unit and the global trail option, and announces every change to its
+// observers with a numbered hint. The single door through which the windows read and change
+// the scenario. User-interface thread only, except where a comment says any thread.
+class CRuvo01Doc {
+public:
+    static constexpr const char* kNewTitle = "[Nuevo]";
+
+    CRuvo01Doc();
+    virtual ~CRuvo01Doc();
+    CRuvo01Doc(const CRuvo01Doc&) = delete;
+    CRuvo01Doc& operator=(const CRuvo01Doc&) = delete;
+
+    // New-document routine: title "[Nuevo]", the integrator lent to the engine, the default scales.
+    int OnNewDocument();
+
+    void AddObserver(CDocumentObserver* observer);
+    void RemoveObserver(CDocumentObserver* observer);
+    void UpdateAllViews(int hint, const CCelestialBody* body = nullptr);
+    void SetHost(CDocumentHost* host);
+    CDocumentHost* GetHost() const;
+
+    // ---- Bodies.
+    int InsertBody(CCelestialBody& body);                   // the new id, or -1 (no hint then)
+    int GetBodyCount() const;                               // any thread
+    int GetBodyCopy(int index, CCelestialBody& out) const;  // any thread: 0 or -1
+    int GetBodyCopyById(int id, CCelestialBody& out) const; // any thread: 0 or -1
+    CCelestialBody* GetBodyById(int id);                    // stored body; not while a run is in progress
+    CCelestialBody* GetBodyAt(int index);                   // stored body; not while a run is in progress
+    int ModifyBody(const CCelestialBody& body);
+    int DeleteBody(int id);
+    CCelestialBody* GetActiveBody();
+    // Any thread: copy of the active body; 0, or -1 when there is none.
+    int GetActiveBodyCopy(CCelestialBody& out) const;
+    int GetActiveBodyId() const;
+    void SetActiveBody(const CCelestialBody* body);
+    int SetActiveBodyById(int id);
+
+    // ---- Scales, time step, time display unit (set ones mark the scenario modified).
+    CDistanceMeasure GetDistanceScale() const;
+    void SetDistanceScale(const CDistanceMeasure& scale); // hint 3
+    double GetDistanceScaleSI() const;
+    float GetDistanceScaleSIf() const;
+    CVelocityMeasure GetVelocityScale() const;
+    void SetVelocityScale(const CVelocityMeasure& scale); // hint 4
+    double GetVelocityScaleSI() const;
+    CTimeMeasure GetTimeStep() const;
+    void SetTimeStep(const CTimeMeasure& step);
+    CTimeMeasure GetTimeDisplayUnit() const;
+    void SetTimeDisplayUnit(const CTimeMeasure& unit);
+
+    // ---- Run and frame.
+    bool IsRunning() const;
+    int RequestStop();
+    CRunHistory::Record GetHistoryState(int index) const;
+    int GetHistoryBody(int index, int id, CCelestialBody& out) const;
+    CStateBuffer& GetStateBuffer();
+    CSimulation& GetSimulation();
+    const CSimulation& GetSimulation() const;
+    CIntegrator& GetIntegrator();
+    int SetReferenceFrame(int type, int bodyId); // hint 8
+    int GetReferenceFrameMode() const;
+    CVector3 GetFrameOrigin() const;
+    std::string GetFrameLabel() const; // "Origen Absoluto", "Origen C.M.", "Origen <name>" or "error"
+    int GetTrailOption() const;
+    void SetTrailOption(int on);
+    int SetTrailForAll(int on);
+    void RefreshStatusBar();
+
+    // ---- Scenario and files.
+    int ResetScenario();                       // -1 while a run is in progress
+    int SaveScenario(const std::string& path); // 0, or -1 when the file could not be written
+    int LoadScenario(const std::string& path); // 0, -1 when it could not be opened or while running
+    // The file commands: unsaved-changes question, dialogs through the host, title and path.
+    int FileNew();
+    int FileOpen();
+    int FileSave();
+    int FileSaveAs();
+    // Opens path as "&Abrir" would after its dialog (the command line uses it).
+    int OpenFile(const std::string& path);
+    // Asks "¿Desea guardar los cambios en %s?" when modified; false when the user cancelled.
+    bool SaveModified();
+    const std::string& GetTitle() const;
+    void SetTitle(const std::string& title);
+    const std::string& GetPathName() const; // full path of the file, empty for a new scenario
+    bool IsModified() const;
+    void SetModified(bool modified);
+
+private:
+    CSimulation m_engine;
+    CIntegrator m_integrator;
+    CStateBuffer m_stateBuffer;
+    CTimeMeasure m_timeDisplayUnit;
+    int m_trailOption = 0;
+    int m_activeBodyId = -1;
+    bool m_hasActiveBody = false;
+    std::string m_title;
+    std::string m_pathName;
+    bool m_modified = false;
+    std::vector<CDocumentObserver*> m_observers;
+    CDocumentHost* m_host = nullptr;
+};
