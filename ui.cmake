@@ -1,0 +1,34 @@
+# The Qt side: ruvo_ui (shell, views, graphs, dialogs, unit combos, resources), the ruvo
+# executable and the widget tests, which need a display (scripts/test runs them under Xvfb).
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets PrintSupport)
+find_package(OpenGL REQUIRED)
+
+file(GLOB RUVO_UI_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/shell/*.h
+    ${CMAKE_SOURCE_DIR}/views/*.cpp ${CMAKE_SOURCE_DIR}/views/*.h
+    ${CMAKE_SOURCE_DIR}/graphs/*.cpp ${CMAKE_SOURCE_DIR}/graphs/*.h
+    ${CMAKE_SOURCE_DIR}/dialogs/*.cpp ${CMAKE_SOURCE_DIR}/dialogs/*.h
+    ${CMAKE_SOURCE_DIR}/units/C*Combo.cpp ${CMAKE_SOURCE_DIR}/units/C*Combo.h
+    ${CMAKE_SOURCE_DIR}/res/*.qrc)
+add_library(ruvo_ui STATIC ${RUVO_UI_SOURCES})
+target_link_libraries(ruvo_ui PUBLIC ruvo_core Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets
+    Qt6::PrintSupport OpenGL::GL OpenGL::GLU)
+
+add_executable(ruvo ${CMAKE_SOURCE_DIR}/main.cpp)
+target_link_libraries(ruvo PRIVATE ruvo_ui)
+
+# One test executable per UI folder, so that each builds on its own.
+foreach(area shell views graphs dialogs units)
+    file(GLOB area_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*Widget*Test.cpp
+        ${CMAKE_SOURCE_DIR}/tests/${area}/*UiTest.cpp)
+    if(area_tests)
+        add_executable(ruvo_${area}_ui_tests ${area_tests} ${CMAKE_SOURCE_DIR}/tests/support_ui/UiTestMain.cpp)
+        target_include_directories(ruvo_${area}_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+        target_link_libraries(ruvo_${area}_ui_tests PRIVATE ruvo_ui GTest::gtest)
+        target_compile_definitions(ruvo_${area}_ui_tests PRIVATE RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        gtest_discover_tests(ruvo_${area}_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300)
+    endif()
+endforeach()
