@@ -20,9 +20,13 @@ add_executable(ruvo ${CMAKE_SOURCE_DIR}/main.cpp)
 target_link_libraries(ruvo PRIVATE ruvo_ui)
 
 # One test executable per UI folder, so that each builds on its own.
+# In tests/units only the combo tests are widget tests; the measure tests belong to the core.
 foreach(area shell views graphs dialogs units)
-    file(GLOB area_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*Widget*Test.cpp
-        ${CMAKE_SOURCE_DIR}/tests/${area}/*UiTest.cpp)
+    if(area STREQUAL "units")
+        file(GLOB area_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/units/*ComboTest.cpp)
+    else()
+        file(GLOB area_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+    endif()
     if(area_tests)
         add_executable(ruvo_${area}_ui_tests ${area_tests} ${CMAKE_SOURCE_DIR}/tests/support_ui/UiTestMain.cpp)
         target_include_directories(ruvo_${area}_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
