@@ -1,0 +1,165 @@
+#include "core/CBodyList.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CCelestialBody Body(int id, double x = 0.0) {
+    CCelestialBody body;
+    body.SetId(id);
+    body.SetPosition(x, 0, 0);
+    return body;
+}
+
+std::vector<int> Ids(const CBodyList& list) {
+    std::vector<int> ids;
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        ids.push_back(body.GetId());
+    }
+    return ids;
+}
+
+class CBodyListFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int id : {5, 2, 7}) {
+            ASSERT_EQ(list.Insert(Body(id, id * 10.0)), 0);
+        }
+    }
+    CBodyList list;
+};
+
+} // namespace
+
+TEST(CBodyList, EmptyListFindsNothing) {
+    CBodyList list;
+    CCelestialBody out = Body(99);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetAt(0, out), -1);
+    EXPECT_EQ(out.GetId(), 99);
+    EXPECT_EQ(list.FindById(0), nullptr);
+    EXPECT_EQ(list.GetPtrAt(0), nullptr);
+    EXPECT_EQ(list.ContainsId(0), 0);
+    EXPECT_EQ(list.RemoveById(0), -1);
+    EXPECT_EQ(list.GetTime(), 0.0);
+}
+
+TEST_F(CBodyListFixture, LooksUpByIndexAndById) {
+    CCelestialBody out;
+    ASSERT_EQ(list.GetAt(1, out), 0);
+    EXPECT_EQ(out.GetId(), 2);
+    ASSERT_NE(list.FindById(7), nullptr);
+    EXPECT_EQ(list.FindById(7), list.GetPtrAt(2));
+    EXPECT_EQ(list.FindById(3), nullptr);
+    EXPECT_EQ(list.ContainsId(5), 1);
+    EXPECT_EQ(list.ContainsId(6), 0);
+    EXPECT_EQ(list.GetById(2, out), 0);
+    EXPECT_EQ(out.GetPosition().x, 20.0);
+    EXPECT_EQ(list.GetById(4, out), -1);
+    EXPECT_EQ(list.GetAt(-1, out), -1);
+    EXPECT_EQ(list.GetAt(3, out), -1);
+}
+
+TEST_F(CBodyListFixture, RemovingShiftsTheIndexesBehind) {
+    EXPECT_EQ(list.RemoveById(2), 0);
+    EXPECT_EQ(Ids(list), (std::vector<int>{5, 7}));
+    EXPECT_EQ(list.RemoveById(2), -1);
+    ASSERT_NE(list.FindById(7), nullptr);
+    EXPECT_EQ(list.FindById(7)->GetPosition().x, 70.0);
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.FindById(5), nullptr);
+}
+
+TEST_F(CBodyListFixture, UpdateChangesOnlyTheMatchingBodyInPlace) {
+    list.Update(Body(2, 123.0));
+    EXPECT_EQ(Ids(list), (std::vector<int>{5, 2, 7}));
+    EXPECT_EQ(list.GetPtrAt(1)->GetPosition().x, 123.0);
+    EXPECT_EQ(list.GetPtrAt(0)->GetPosition().x, 50.0);
+    EXPECT_EQ(list.GetPtrAt(2)->GetPosition().x, 70.0);
+
+    list.Update(Body(9, 1.0));
+    EXPECT_EQ(Ids(list), (std::vector<int>{5, 2, 7}));
+}
+
+TEST_F(CBodyListFixture, CopyFromGivesAnIndependentCopyWithTheTime) {
+    list.SetTime(86400.0);
+    CBodyList target;
+    target.Insert(Body(40));
+    target.CopyFrom(list);
+    EXPECT_EQ(Ids(target), (std::vector<int>{5, 2, 7}));
+    EXPECT_EQ(target.GetTime(), 86400.0);
+    target.GetPtrAt(0)->SetPosition(1, 1, 1);
+    EXPECT_EQ(list.GetPtrAt(0)->GetPosition().x, 50.0);
+    ASSERT_NE(target.FindById(7), nullptr);
+    EXPECT_EQ(target.FindById(40), nullptr);
+    target.CopyFrom(target);
+    EXPECT_EQ(target.GetCount(), 3);
+}
+
+TEST(CBodyList, InsertedBodyIsACopy) {
+    CBodyList list;
+    CCelestialBody body = Body(1, 5.0);
+    list.Insert(body);
+    body.SetPosition(6, 0, 0);
+    EXPECT_EQ(list.GetPtrAt(0)->GetPosition().x, 5.0);
+}
+
+TEST(CBodyList, DuplicateAndUnusualIdsFindTheFirstFromTheHead) {
+    CBodyList list;
+    list.Insert(Body(-1, 1.0));
+    list.Insert(Body(3, 2.0));
+    list.Insert(Body(3, 3.0));
+    list.Insert(Body(1 << 20, 4.0));
+    list.Insert(Body(-1, 5.0));
+    EXPECT_EQ(list.FindById(3)->GetPosition().x, 2.0);
+    EXPECT_EQ(list.FindById(-1)->GetPosition().x, 1.0);
+    EXPECT_EQ(list.FindById(1 << 20)->GetPosition().x, 4.0);
+    EXPECT_EQ(list.RemoveById(3), 0);
+    EXPECT_EQ(list.FindById(3)->GetPosition().x, 3.0);
+    EXPECT_EQ(list.RemoveById(-1), 0);
+    EXPECT_EQ(list.FindById(-1)->GetPosition().x, 5.0);
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST(CBodyListThreads, ReadersSeeWholeBodiesWhileAWriterUpdates) {
+    CBodyList list;
+    for (int id = 0; id < 50; ++id) {
+        list.Insert(Body(id));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        CCelestialBody body;
+        while (!done.load()) {
+            for (int i = 0; i < 50; ++i) {
+                if (list.GetAt(i, body) == 0) {
+                    const CVector3 p = body.GetPosition();
+                    if (p.x != p.y || p.y != p.z) {
+                        ++torn;
+                    }
+                }
+            }
+            CBodyList copy;
+            copy.CopyFrom(list);
+            if (copy.GetCount() != 50) {
+                ++torn;
+            }
+        }
+    });
+    for (int round = 1; round <= 2000; ++round) {
+        for (int id = 0; id < 50; ++id) {
+            CCelestialBody body = Body(id);
+            body.SetPosition(round, round, round);
+            list.Update(body);
+        }
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
