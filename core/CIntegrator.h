@@ -47,6 +47,9 @@ public:
 
 private:
     struct Work;
+    // Threads the next step or evaluation of count bodies runs on.
+    int ThreadsFor(int count) const;
+
     std::vector<CCelestialBody> m_slots; // kCapacity records, allocated once
     int m_count = 0;
     int m_threads = 0;

@@ -1,0 +1,47 @@
+#pragma once
+
+// Scenes shared by the benchmarks: seeded clusters, so every benchmark and every run times the
+// same bodies.
+
+#include "core/CCelestialBody.h"
+#include "core/CClusterGenerator.h"
+#include "core/CIntegrator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+constexpr std::uint64_t kClusterSeed = 20240601;
+
+struct ClusterScene {
+    std::vector<CCelestialBody> bodies;
+    double timeStep = 0.0;      // s
+    double distanceScale = 0.0; // m per pixel
+};
+
+inline ClusterScene MakeClusterScene(int count, std::uint64_t seed = kClusterSeed) {
+    ClusterScene scene;
+    CClusterGenerator::Generate(count, seed, scene.bodies);
+    scene.timeStep = CClusterGenerator::RecommendedTimeStep(scene.bodies);
+    scene.distanceScale = CClusterGenerator::RecommendedDistanceScale(scene.bodies);
+    return scene;
+}
+
+// Clears the integrator and loads the scene's bodies in order (at most its capacity).
+inline void LoadIntegrator(CIntegrator& integrator, const ClusterScene& scene) {
+    integrator.Clear();
+    for (const CCelestialBody& body : scene.bodies) {
+        integrator.Add(body);
+    }
+}
+
+// The most threads the force loop is allowed: every core but one.
+inline int AllThreads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, cores - 1);
+}
+
+} // namespace bench
