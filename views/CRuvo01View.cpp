@@ -1,0 +1,211 @@
+#include "views/CRuvo01View.h"
+
+#include "core/CBodyList.h"
+#include "core/CStateBuffer.h"
+#include "document/CRuvo01Doc.h"
+#include "views/CViewObject.h"
+
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+CRuvo01View::CRuvo01View(CRuvo01Doc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    if (m_doc) {
+        m_doc->AddObserver(this);
+    }
+}
+
+CRuvo01View::~CRuvo01View() {
+    if (m_doc) {
+        m_doc->RemoveObserver(this);
+    }
+}
+
+void CRuvo01View::DisplayLoop(CStateBuffer& buffer) {
+    CBodyList state;
+    m_displaying.store(true);
+    BeginRun();
+    for (;;) {
+        if (buffer.Get(state) != 0) {
+            break; // aborted: the run is being torn down
+        }
+        const double time = state.GetTime();
+        DrawState(&state);
+        m_statesDrawn.fetch_add(1);
+        if (time < 0.0) {
+            break;
+        }
+    }
+    EndRun();
+    m_displaying.store(false);
+    emit displayLoopFinished();
+}
+
+int CRuvo01View::DrawState(CBodyList*) {
+    return 0;
+}
+
+int CRuvo01View::DrawAll() {
+    return 0;
+}
+
+void CRuvo01View::RedrawNow(CBodyList*) {}
+
+void CRuvo01View::BeginRun() {}
+
+void CRuvo01View::EndRun() {}
+
+CViewObject* CRuvo01View::UpdateBody(const CCelestialBody*) {
+    return nullptr;
+}
+
+void CRuvo01View::OnToolSelect() {
+    m_toolMode = kToolSelect;
+    RefreshCursor();
+}
+
+void CRuvo01View::OnZoomIn() {
+    if (!m_doc) {
+        return;
+    }
+    CDistanceMeasure scale = m_doc->GetDistanceScale();
+    const double v = scale.GetValue();
+    scale.SetValue(v - v / 10.0);
+    m_doc->SetDistanceScale(scale);
+}
+
+void CRuvo01View::OnZoomOut() {
+    if (!m_doc) {
+        return;
+    }
+    CDistanceMeasure scale = m_doc->GetDistanceScale();
+    const double v = scale.GetValue();
+    scale.SetValue(v + v / 10.0);
+    m_doc->SetDistanceScale(scale);
+}
+
+void CRuvo01View::OnToolPan() {
+    m_toolMode = kToolPan;
+    RefreshCursor();
+    update();
+}
+
+int CRuvo01View::GetToolMode() const {
+    return m_toolMode;
+}
+
+QImage CRuvo01View::GetPicture() const {
+    if (!IsRunDisplayed()) {
+        return RenderView();
+    }
+    std::lock_guard lock(m_pictureLock);
+    return m_picture;
+}
+
+long long CRuvo01View::GetStatesDrawn() const {
+    return m_statesDrawn.load();
+}
+
+bool CRuvo01View::IsDisplaying() const {
+    return m_displaying.load();
+}
+
+void CRuvo01View::OnUpdate(int hint, const CCelestialBody*) {
+    if (hint == 5 && m_doc) {
+        m_doc->RefreshStatusBar();
+    }
+}
+
+void CRuvo01View::OnDraw(QPainter&) const {}
+
+int CRuvo01View::DrawAllOn(QPainter&) const {
+    return 0;
+}
+
+void CRuvo01View::DrawAllIfAny(QPainter& painter) const {
+    m_bodyCount.store(m_doc ? m_doc->GetBodyCount() : 0);
+    if (m_bodyCount.load() > 0) {
+        DrawAllOn(painter);
+    }
+}
+
+void CRuvo01View::RebuildAll() {
+    if (!m_doc) {
+        return;
+    }
+    std::lock_guard lock(m_viewLock);
+    m_doc->GetSimulation().RecomputeFrame(nullptr);
+    const int count = m_doc->GetBodyCount();
+    CCelestialBody body;
+    for (int i = 0; i < count; ++i) {
+        if (m_doc->GetBodyCopy(i, body) == 0) {
+            UpdateBody(&body);
+        }
+    }
+}
+
+void CRuvo01View::RefreshCursor() {
+    // Our cursor is set on the widget itself, which Qt shows at once; nothing to nudge.
+}
+
+void CRuvo01View::PublishPicture(QImage& picture) {
+    {
+        std::lock_guard lock(m_pictureLock);
+        m_picture.swap(picture);
+    }
+    // One request in flight is enough: the repaint shows whatever is latest by then.
+    if (!m_repaintPending.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintPending.store(false);
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QImage CRuvo01View::RenderView() const {
+    QImage picture(DeviceSize(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        OnDraw(painter);
+    }
+    return picture;
+}
+
+QSize CRuvo01View::DeviceSize() const {
+    const double ratio = devicePixelRatioF();
+    return QSize(std::max(1, int(std::lround(width() * ratio))),
+                 std::max(1, int(std::lround(height() * ratio))));
+}
+
+QPoint CRuvo01View::DevicePoint(const QPointF& logical) const {
+    const double ratio = devicePixelRatioF();
+    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+}
+
+bool CRuvo01View::IsRunDisplayed() const {
+    return m_displaying.load() || (m_doc && m_doc->IsRunning());
+}
+
+void CRuvo01View::paintEvent(QPaintEvent*) {
+    QImage picture;
+    if (IsRunDisplayed()) {
+        std::lock_guard lock(m_pictureLock);
+        picture = m_picture;
+    } else {
+        picture = RenderView();
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!picture.isNull()) {
+        picture.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(QPointF(0, 0), picture);
+    }
+}

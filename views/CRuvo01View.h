@@ -1,0 +1,128 @@
+#pragma once
+
+#include "document/CDocumentObserver.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+
+class CBodyList;
+class CCelestialBody;
+class CRuvo01Doc;
+class CStateBuffer;
+class CViewObject;
+class QPainter;
+
+// Common base of the simulation views: the display loop that draws every computed state off
+// the user-interface thread, the drawing hooks the concrete views fill in, the tool state the
+// mouse and the toolbar commands work on, and the published picture the widget shows during a
+// run. Registers itself as an observer of the document for its whole life.
+//
+// Threads: DisplayLoop runs on the display thread; everything else on the user-interface thread
+// unless a comment says otherwise. The display objects, the trail canvas and the view state the
+// display thread reads are guarded by m_viewLock (taken by DrawState and by every handler that
+// changes them). The published picture has its own small lock, so the display thread never
+// waits for the user-interface thread.
+class CRuvo01View : public QWidget, public CDocumentObserver {
+    Q_OBJECT
+public:
+    // Tool modes: what the left mouse button is doing.
+    static constexpr int kToolSelect = 0;
+    static constexpr int kToolPan = 1;
+    static constexpr int kToolDragVelocity = 2;
+    static constexpr int kToolDragBody = 3;
+    static constexpr int kToolMeasure = 4;
+
+    explicit CRuvo01View(CRuvo01Doc* doc, QWidget* parent = nullptr);
+    ~CRuvo01View() override;
+    CRuvo01View(const CRuvo01View&) = delete;
+    CRuvo01View& operator=(const CRuvo01View&) = delete;
+
+    // Display thread: BeginRun, then takes states from buffer and draws each one until a state
+    // with a negative time has been drawn or Get fails (the buffer was aborted); EndRun; then
+    // emits displayLoopFinished.
+    void DisplayLoop(CStateBuffer& buffer);
+
+    // Draws one computed state into the picture and publishes it. Display thread during a run,
+    // user-interface thread otherwise. 0, or -1 when nothing was drawn.
+    virtual int DrawState(CBodyList* state);
+    // Draws the document's current bodies into the picture and publishes it.
+    virtual int DrawAll();
+    // Draws at once: the given state (a single step's working list) or, without one, the
+    // document's bodies; then repaints.
+    virtual void RedrawNow(CBodyList* list = nullptr);
+    // Display thread, at the start and the end of the display loop.
+    virtual void BeginRun();
+    virtual void EndRun();
+    // Brings the display object of body's id up to date from body (which may be a copy taken
+    // from a state); returns it, or null when the view has none or the document lacks the body.
+    virtual CViewObject* UpdateBody(const CCelestialBody* body);
+
+    // Toolbar 134.
+    virtual void OnToolSelect();
+    virtual void OnZoomIn();
+    virtual void OnZoomOut();
+    virtual void OnToolPan();
+    int GetToolMode() const;
+
+    // During a run the display thread's latest picture; otherwise the view as it paints now.
+    // Device pixels.
+    QImage GetPicture() const;
+
+    // Number of pictures the display loop has drawn since the view was made (any thread).
+    long long GetStatesDrawn() const;
+    // Any thread: true while the display loop runs.
+    bool IsDisplaying() const;
+
+    void OnUpdate(int hint, const CCelestialBody* body) override;
+
+    CRuvo01Doc* GetDocument() const { return m_doc; }
+
+signals:
+    // Emitted on the display thread as the display loop's last act; connect it queued.
+    void displayLoopFinished();
+
+protected:
+    // Draws the view as the user-interface thread shows it when no run is displayed.
+    virtual void OnDraw(QPainter& painter) const;
+    // Draws the document's bodies on painter; 0 unless a concrete view draws something.
+    virtual int DrawAllOn(QPainter& painter) const;
+    // Reads the document's body count and draws only when there are bodies.
+    void DrawAllIfAny(QPainter& painter) const;
+    // Recomputes the frame from the working list and every body's display object.
+    void RebuildAll();
+    // Shows the cursor the current tool asks for at once.
+    void RefreshCursor();
+
+    // Swaps picture in as the one the widget shows and asks for one repaint (any thread).
+    void PublishPicture(QImage& picture);
+    // Renders OnDraw into a picture of the widget's size in device pixels.
+    QImage RenderView() const;
+    // The widget's client size in device pixels.
+    QSize DeviceSize() const;
+    // A mouse position in device pixels, as the mapping counts them.
+    QPoint DevicePoint(const QPointF& logical) const;
+    bool IsRunDisplayed() const;
+
+    void paintEvent(QPaintEvent* event) override;
+
+    CRuvo01Doc* m_doc = nullptr;
+    int m_toolMode = kToolSelect;
+    CViewObject* m_selection = nullptr; // one of the concrete view's display objects, or null
+    int m_copiedBodyId = -1;            // body to paste, by id; -1 when none
+    QPoint m_lastMousePoint;            // device pixels
+    mutable std::atomic<int> m_bodyCount{0};
+
+    // Display objects, trail canvas and the view state the display thread reads.
+    mutable std::recursive_mutex m_viewLock;
+
+private:
+    mutable std::mutex m_pictureLock;
+    QImage m_picture; // the latest published picture, device pixels
+    std::atomic<bool> m_repaintPending{false};
+    std::atomic<bool> m_displaying{false};
+    std::atomic<long long> m_statesDrawn{0};
+};

@@ -1,0 +1,785 @@
+#include "views/CViewSimulation2d.h"
+
+#include "core/CBodyList.h"
+#include "core/CMessageSink.h"
+#include "document/CRuvo01Doc.h"
+
+#include <QBitmap>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static void InitViewResources() {
+    Q_INIT_RESOURCE(views);
+}
+
+namespace {
+
+CVector2 g_screenOrigin(250.0, 300.0);
+
+// Truncation towards zero into a pixel count. Far-away bodies are held well inside the int
+// range so that adding radii and offsets can never overflow.
+int Cut(double value) {
+    constexpr double kLimit = 1.0e9;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+
+// Core colours are 0x00BBGGRR.
+QRgb ToRgb(int colour) {
+    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+const QColor kArrowColour(0, 255, 0);
+const QColor kAxisColour(150, 150, 150);
+const QColor kLegendColour(200, 200, 200);
+
+} // namespace
+
+CViewSimulation2d::CViewSimulation2d(CRuvo01Doc* doc, QWidget* parent) : CRuvo01View(doc, parent) {
+    InitViewResources();
+    g_screenOrigin.SetXY(250.0, 300.0);
+    m_mapping.screenOrigin = g_screenOrigin;
+    m_mapping.originPoint = QPoint(Cut(g_screenOrigin.GetX()), Cut(g_screenOrigin.GetY()));
+    m_lastMousePoint = m_mapping.originPoint;
+    ReadScales();
+    if (m_doc) {
+        ReadFrame(m_mapping);
+        const int count = m_doc->GetBodyCount();
+        CCelestialBody body;
+        for (int i = 0; i < count; ++i) {
+            if (m_doc->GetBodyCopy(i, body) == 0) {
+                AddBody(body);
+            }
+        }
+    }
+    m_clientSize = DeviceSize();
+    EnsureCanvas(m_clientSize);
+    setCursor(Qt::ArrowCursor);
+}
+
+CViewSimulation2d::~CViewSimulation2d() = default;
+
+CVector2 CViewSimulation2d::GetScreenOrigin() {
+    return g_screenOrigin;
+}
+
+void CViewSimulation2d::SetScreenOrigin(const CVector2& origin) {
+    g_screenOrigin = origin;
+}
+
+QCursor CViewSimulation2d::VelocityTipCursor() {
+    InitViewResources();
+    const QBitmap shape(QStringLiteral(":/views/cursor139.xbm"));
+    const QBitmap mask(QStringLiteral(":/views/cursor139_mask.xbm"));
+    if (shape.isNull() || mask.isNull()) {
+        return QCursor(Qt::CrossCursor);
+    }
+    return QCursor(shape, mask, 6, 23);
+}
+
+// ---- Mapping.
+
+CVector2 CViewSimulation2d::PositionToPlane(const CVector3& position, const Mapping& mapping) {
+    const CVector3 p = position - mapping.frameOrigin;
+    return CVector2(Cut(p.x / mapping.distanceScale), Cut(p.z / mapping.distanceScale));
+}
+
+CVector2 CViewSimulation2d::VelocityToPlane(const CVector3& velocity, const Mapping& mapping) {
+    const CVector3 v = velocity - mapping.frameVelocity;
+    return CVector2(Cut(v.x / mapping.velocityScale), Cut(v.z / mapping.velocityScale));
+}
+
+int CViewSimulation2d::RadiusToPixels(double radius, const Mapping& mapping) {
+    return Cut(radius / mapping.distanceScale);
+}
+
+QPoint CViewSimulation2d::PlaneToScreen(const CVector2& plane, const Mapping& mapping) {
+    return QPoint(Cut(mapping.screenOrigin.GetX() + plane.GetX()),
+                  Cut(mapping.screenOrigin.GetY() - plane.GetY()));
+}
+
+CVector2 CViewSimulation2d::PositionToPlane(const CVector3& position) const {
+    std::lock_guard lock(m_viewLock);
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    return PositionToPlane(position, mapping);
+}
+
+CVector2 CViewSimulation2d::VelocityToPlane(const CVector3& velocity) const {
+    std::lock_guard lock(m_viewLock);
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    return VelocityToPlane(velocity, mapping);
+}
+
+int CViewSimulation2d::RadiusToPixels(double radius) const {
+    std::lock_guard lock(m_viewLock);
+    return RadiusToPixels(radius, m_mapping);
+}
+
+QPoint CViewSimulation2d::PlaneToScreen(const CVector2& plane) const {
+    std::lock_guard lock(m_viewLock);
+    return PlaneToScreen(plane, m_mapping);
+}
+
+CVector2 CViewSimulation2d::MouseToPlane(const QPoint& client) const {
+    std::lock_guard lock(m_viewLock);
+    return CVector2(client.x() - m_mapping.originPoint.x(), -(client.y() - m_mapping.originPoint.y()));
+}
+
+CVector3 CViewSimulation2d::PlaneToPosition(const CVector2& plane) const {
+    double scale = 0.0;
+    {
+        std::lock_guard lock(m_viewLock);
+        scale = m_mapping.distanceScale;
+    }
+    CVector3 absolute;
+    if (m_doc) {
+        m_doc->GetSimulation().FrameToAbsolutePosition(
+            CVector3(plane.GetX() * scale, 0.0, plane.GetY() * scale), absolute);
+    }
+    return absolute;
+}
+
+CVector3 CViewSimulation2d::PlaneToVelocity(const CVector2& arrow) const {
+    double scale = 0.0;
+    {
+        std::lock_guard lock(m_viewLock);
+        scale = m_mapping.velocityScale;
+    }
+    CVector3 absolute;
+    if (m_doc) {
+        m_doc->GetSimulation().FrameToAbsoluteVelocity(
+            CVector3(arrow.GetX() * scale, 0.0, arrow.GetY() * scale), absolute);
+    }
+    return absolute;
+}
+
+QPoint CViewSimulation2d::GetOriginPoint() const {
+    std::lock_guard lock(m_viewLock);
+    return m_mapping.originPoint;
+}
+
+void CViewSimulation2d::ReadScales() {
+    if (!m_doc) {
+        return;
+    }
+    std::lock_guard lock(m_viewLock);
+    m_mapping.distanceScale = m_doc->GetDistanceScaleSI();
+    m_mapping.velocityScale = m_doc->GetVelocityScaleSI();
+}
+
+void CViewSimulation2d::ReadFrame(Mapping& mapping) const {
+    if (m_doc) {
+        const CSimulation& engine = m_doc->GetSimulation();
+        mapping.frameOrigin = engine.GetFrameOrigin();
+        mapping.frameVelocity = engine.GetFrameVelocity();
+    }
+}
+
+// ---- Display objects.
+
+void CViewSimulation2d::ComputeObject(CBody2d& object, const CCelestialBody& from,
+                                      const Mapping& mapping) const {
+    object.m_position = PositionToPlane(from.GetPosition(), mapping);
+    object.m_velocity = VelocityToPlane(from.GetVelocity(), mapping);
+    object.m_radius = RadiusToPixels(from.GetRadius(), mapping);
+}
+
+void CViewSimulation2d::AddBody(const CCelestialBody& body) {
+    std::lock_guard lock(m_viewLock);
+    if (CBody2d* existing = FindObject(body.GetId())) {
+        // A second object for the same body would only go stale; bring the first one up to date.
+        UpdateBody(&body);
+        (void)existing;
+        return;
+    }
+    auto object = std::make_unique<CBody2d>();
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    ComputeObject(*object, body, mapping);
+    object->CopyOptions(body);
+    object->m_bodyId = body.GetId();
+    m_objectById[object->m_bodyId] = object.get();
+    m_objects.insert(m_objects.begin(), std::move(object));
+}
+
+void CViewSimulation2d::RemoveBody(int id) {
+    std::lock_guard lock(m_viewLock);
+    auto it =
+        std::find_if(m_objects.begin(), m_objects.end(), [id](const auto& o) { return o->m_bodyId == id; });
+    if (it == m_objects.end()) {
+        return;
+    }
+    if (m_selection == it->get()) {
+        m_selection = nullptr;
+    }
+    m_objects.erase(it);
+    m_objectById.erase(id);
+}
+
+void CViewSimulation2d::SyncObjects() {
+    if (!m_doc) {
+        return;
+    }
+    std::lock_guard lock(m_viewLock);
+    std::vector<int> gone;
+    for (const auto& object : m_objects) {
+        if (!m_doc->GetSimulation().GetWorkingList().ContainsId(object->m_bodyId)) {
+            gone.push_back(object->m_bodyId);
+        }
+    }
+    for (const int id : gone) {
+        RemoveBody(id);
+    }
+    const int count = m_doc->GetBodyCount();
+    CCelestialBody body;
+    for (int i = 0; i < count; ++i) {
+        if (m_doc->GetBodyCopy(i, body) == 0 && !FindObject(body.GetId())) {
+            AddBody(body);
+        }
+    }
+}
+
+CBody2d* CViewSimulation2d::FindObject(int id) const {
+    std::lock_guard lock(m_viewLock);
+    const auto it = m_objectById.find(id);
+    return it == m_objectById.end() ? nullptr : it->second;
+}
+
+CViewObject* CViewSimulation2d::UpdateBody(const CCelestialBody* body) {
+    if (!body || !m_doc) {
+        return nullptr;
+    }
+    std::lock_guard lock(m_viewLock);
+    CCelestialBody stored;
+    if (m_doc->GetBodyCopyById(body->GetId(), stored) != 0) {
+        return nullptr;
+    }
+    CBody2d* object = FindObject(body->GetId());
+    if (!object) {
+        return nullptr;
+    }
+    object->m_bodyId = stored.GetId();
+    object->CopyOptions(stored);
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    ComputeObject(*object, *body, mapping);
+    return object;
+}
+
+int CViewSimulation2d::GetObjectCount() const {
+    std::lock_guard lock(m_viewLock);
+    return int(m_objects.size());
+}
+
+bool CViewSimulation2d::GetObjectCopy(int bodyId, CBody2d& out) const {
+    std::lock_guard lock(m_viewLock);
+    const CBody2d* object = FindObject(bodyId);
+    if (!object) {
+        return false;
+    }
+    out = *object;
+    return true;
+}
+
+void CViewSimulation2d::RepositionAll() {
+    {
+        std::lock_guard lock(m_viewLock);
+        ReadScales();
+        Mapping mapping = m_mapping;
+        ReadFrame(mapping);
+        CCelestialBody body;
+        for (auto& object : m_objects) {
+            if (m_doc && m_doc->GetBodyCopyById(object->m_bodyId, body) == 0) {
+                object->m_position = PositionToPlane(body.GetPosition(), mapping);
+                object->m_radius = RadiusToPixels(body.GetRadius(), mapping);
+            }
+        }
+        ClearTrails();
+    }
+    update();
+}
+
+void CViewSimulation2d::RearrowAll() {
+    {
+        std::lock_guard lock(m_viewLock);
+        ReadScales();
+        Mapping mapping = m_mapping;
+        ReadFrame(mapping);
+        CCelestialBody body;
+        for (auto& object : m_objects) {
+            if (m_doc && m_doc->GetBodyCopyById(object->m_bodyId, body) == 0) {
+                object->m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
+            }
+        }
+    }
+    update();
+}
+
+void CViewSimulation2d::ClearTrails() {
+    std::lock_guard lock(m_viewLock);
+    m_trailCanvas.fill(Qt::black);
+}
+
+void CViewSimulation2d::EnsureCanvas(const QSize& size) {
+    std::lock_guard lock(m_viewLock);
+    if (!m_trailCanvas.isNull() && m_trailCanvas.width() >= size.width() &&
+        m_trailCanvas.height() >= size.height()) {
+        return;
+    }
+    // Grow only: trails drawn so far stay where they are.
+    const QSize grown = m_trailCanvas.isNull() ? size : m_trailCanvas.size().expandedTo(size);
+    QImage canvas(grown, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    if (!m_trailCanvas.isNull()) {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, m_trailCanvas);
+    }
+    m_trailCanvas = std::move(canvas);
+}
+
+QImage CViewSimulation2d::GetTrailCanvas() const {
+    std::lock_guard lock(m_viewLock);
+    return m_trailCanvas.copy();
+}
+
+// ---- Drawing.
+
+void CViewSimulation2d::DrawObject(const CBody2d& object, QPainter& painter, const Mapping& mapping) const {
+    if (!object.m_visible) {
+        return;
+    }
+    int r = 3;
+    if (object.m_volume) {
+        r = object.m_radius < 2 ? 3 : object.m_radius;
+    }
+    const QPoint s = PlaneToScreen(object.m_position, mapping);
+    if (object.m_showVelocity) {
+        const QPoint e = PlaneToScreen(object.m_position + object.m_velocity, mapping);
+        painter.setPen(kArrowColour);
+        painter.drawLine(s, e);
+        painter.drawLine(e, e + QPoint(1, 1));
+        painter.setPen(Qt::black);
+    }
+    // The circle's box runs from s - r to s + r, its right and bottom edges left out; the pen
+    // of a box w wide covers w + 1 pixels.
+    const QRect bounds(s.x() - r, s.y() - r, 2 * r - 1, 2 * r - 1);
+    const_cast<CBody2d&>(object).m_bounds = QRect(s.x() - r, s.y() - r, 2 * r, 2 * r);
+    if (!bounds.intersects(painter.window().adjusted(-1, -1, 1, 1))) {
+        return;
+    }
+    painter.setBrush(QColor::fromRgb(ToRgb(object.m_colour)));
+    painter.drawEllipse(bounds);
+}
+
+void CViewSimulation2d::DrawAxes(QPainter& painter, const QPoint& origin, const QSize& client) const {
+    const int w = client.width();
+    const int h = client.height();
+    const int ox = origin.x();
+    const int oy = origin.y();
+    std::vector<QLine> lines;
+    lines.reserve(size_t(w / 10 + h / 10 + 4));
+    // Lines end one pixel short of their end point, ticks included.
+    lines.emplace_back(0, oy, w - 1, oy);
+    for (int x = 0; x < w; x += 10) {
+        lines.emplace_back(x, oy - 2, x, oy);
+    }
+    lines.emplace_back(ox, 0, ox, h - 1);
+    for (int y = 0; y < h; y += 10) {
+        lines.emplace_back(ox - 2, y, ox, y);
+    }
+    painter.setPen(kAxisColour);
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
+void CViewSimulation2d::DrawLegends(QPainter& painter, const QSize& client) const {
+    if (!m_doc) {
+        return;
+    }
+    const int h = client.height();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(kLegendColour);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::black);
+
+    const CDistanceMeasure distance = m_doc->GetDistanceScale();
+    const QString distanceText = QString::number(distance.GetValue() * 10.0, 'f', 3) + QLatin1Char(' ') +
+                                 QString::fromUtf8(distance.GetUnitNameText());
+    const CVelocityMeasure velocity = m_doc->GetVelocityScale();
+    const QString velocityText = QString::number(double(Cut(velocity.GetValue() * 20.0)), 'f', 3) +
+                                 QLatin1Char(' ') + QString::fromUtf8(velocity.GetUnitNameText());
+
+    const int lineHeight = painter.fontMetrics().height();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    painter.drawLine(10, h - 30, 19, h - 30);
+    painter.drawText(QRect(25, h - 35, 2000, lineHeight), flags, distanceText);
+    painter.drawLine(10, h - 20, 29, h - 20);
+    painter.drawText(QRect(25, h - 25, 2000, lineHeight), flags, velocityText);
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+int CViewSimulation2d::DrawAllOn(QPainter& painter) const {
+    std::lock_guard lock(m_viewLock);
+    painter.drawImage(0, 0, m_trailCanvas);
+    Mapping mapping = m_mapping;
+    painter.setPen(Qt::black);
+    for (const auto& object : m_objects) {
+        DrawObject(*object, painter, mapping);
+    }
+    return 0;
+}
+
+void CViewSimulation2d::OnDraw(QPainter& painter) const {
+    if (m_doc && m_doc->IsRunning()) {
+        return;
+    }
+    std::lock_guard lock(m_viewLock);
+    const QSize client = DeviceSize();
+    DrawAllIfAny(painter);
+    DrawAxes(painter, m_mapping.originPoint, client);
+    DrawLegends(painter, client);
+}
+
+int CViewSimulation2d::DrawState(CBodyList* state) {
+    if (!state || !m_doc) {
+        return -1;
+    }
+    std::lock_guard lock(m_viewLock);
+    // The frame follows the state being drawn.
+    m_doc->GetSimulation().RecomputeFrame(state);
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    const QSize client = m_clientSize;
+    EnsureCanvas(client);
+
+    {
+        QPainter canvasPainter(&m_trailCanvas);
+        DrawAxes(canvasPainter, mapping.originPoint, client);
+    }
+
+    // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
+    if (m_back.size() != client || !m_back.isDetached()) {
+        m_back = QImage(client, QImage::Format_RGB32);
+    }
+    const int copyWidth = std::min(client.width(), m_trailCanvas.width());
+    const int copyRows = std::min(client.height(), m_trailCanvas.height());
+    for (int y = 0; y < copyRows; ++y) {
+        std::memcpy(m_back.scanLine(y), m_trailCanvas.constScanLine(y), size_t(copyWidth) * 4);
+    }
+
+    // First bring every object up to date, holding the working list once rather than per body,
+    // then draw without it so that the compute thread is held up as briefly as possible.
+    m_drawList.clear();
+    {
+        const auto stateLock = state->Lock();
+        const auto workingLock = m_doc->GetSimulation().GetWorkingList().Lock();
+        const int count = state->GetCount();
+        m_drawList.reserve(size_t(count));
+        CCelestialBody copy;
+        CCelestialBody stored;
+        for (int i = 0; i < count; ++i) {
+            if (state->GetAt(i, copy) != 0) {
+                continue;
+            }
+            CBody2d* object = FindObject(copy.GetId());
+            if (!object || m_doc->GetBodyCopyById(copy.GetId(), stored) != 0) {
+                CMessageSink::ShowMessage("Error puntero NULL.");
+                continue;
+            }
+            object->CopyOptions(stored);
+            ComputeObject(*object, copy, mapping);
+            m_drawList.emplace_back(object, copy.GetTrail() != 0);
+        }
+    }
+
+    {
+        QPainter painter(&m_back);
+        painter.setPen(Qt::black);
+        for (const auto& [object, trail] : m_drawList) {
+            DrawObject(*object, painter, mapping);
+        }
+    }
+    const int canvasWidth = m_trailCanvas.width();
+    const int canvasHeight = m_trailCanvas.height();
+    for (const auto& [object, trail] : m_drawList) {
+        if (!trail) {
+            continue;
+        }
+        const int x = int(object->m_position.GetX()) + mapping.originPoint.x();
+        const int y = -int(object->m_position.GetY()) + mapping.originPoint.y();
+        if (x >= 0 && y >= 0 && x < canvasWidth && y < canvasHeight) {
+            reinterpret_cast<QRgb*>(m_trailCanvas.scanLine(y))[x] = ToRgb(object->m_colour);
+        }
+    }
+    PublishPicture(m_back);
+    return 0;
+}
+
+int CViewSimulation2d::DrawAll() {
+    QImage picture(DeviceSize(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        DrawAllOn(painter);
+    }
+    PublishPicture(picture);
+    return 0;
+}
+
+void CViewSimulation2d::RedrawNow(CBodyList* list) {
+    if (list) {
+        DrawState(list);
+    } else {
+        DrawAll();
+    }
+    repaint();
+}
+
+// ---- Hints.
+
+void CViewSimulation2d::OnUpdate(int hint, const CCelestialBody* body) {
+    switch (hint) {
+    case 3:
+        RepositionAll();
+        break;
+    case 4:
+        RearrowAll();
+        break;
+    case 8:
+        ReadScales();
+        SyncObjects();
+        RebuildAll();
+        ClearTrails();
+        update();
+        break;
+    case 9:
+        SyncObjects();
+        RebuildAll();
+        update();
+        break;
+    default:
+        break;
+    }
+    if (body && m_doc) {
+        CCelestialBody stored;
+        const bool found = m_doc->GetBodyCopyById(body->GetId(), stored) == 0;
+        bool changed = true;
+        switch (hint) {
+        case 0:
+            if (found) {
+                AddBody(stored);
+            }
+            break;
+        case 1:
+            if (found) {
+                UpdateBody(&stored);
+            }
+            break;
+        case 2:
+            RemoveBody(body->GetId());
+            break;
+        case 7:
+            RebuildAll();
+            break;
+        default:
+            changed = false;
+            break;
+        }
+        if (changed) {
+            update();
+        }
+    }
+    CRuvo01View::OnUpdate(hint, body);
+}
+
+// ---- Tools and mouse.
+
+void CViewSimulation2d::OnToolSelect() {
+    setCursor(Qt::ArrowCursor);
+    CRuvo01View::OnToolSelect();
+}
+
+void CViewSimulation2d::OnToolPan() {
+    setCursor(Qt::OpenHandCursor);
+    CRuvo01View::OnToolPan();
+}
+
+int CViewSimulation2d::HitTest(const CVector2& p, CBody2d*& out) const {
+    std::lock_guard lock(m_viewLock);
+    out = nullptr;
+    if (m_objects.empty()) {
+        return -1;
+    }
+    const double px = p.GetX();
+    const double py = p.GetY();
+    for (const auto& object : m_objects) {
+        const double x = object->m_position.GetX();
+        const double y = object->m_position.GetY();
+        const double tipX = x + object->m_velocity.GetX();
+        const double tipY = y + object->m_velocity.GetY();
+        if (object->m_showVelocity && px >= tipX && px < tipX + 3 && py >= tipY && py < tipY + 2) {
+            out = object.get();
+            return 0;
+        }
+        if (x >= px - 5 && x < px + 5 && y >= py - 5 && y < py + 5) {
+            out = object.get();
+            return 1;
+        }
+    }
+    return -1;
+}
+
+void CViewSimulation2d::Pan(const QPoint& point) {
+    {
+        std::lock_guard lock(m_viewLock);
+        const QPoint d = point - m_lastMousePoint;
+        m_lastMousePoint = point;
+        m_mapping.originPoint += d;
+        m_mapping.screenOrigin.SetXY(m_mapping.originPoint.x(), m_mapping.originPoint.y());
+        g_screenOrigin = m_mapping.screenOrigin;
+        ClearTrails();
+    }
+    update();
+}
+
+void CViewSimulation2d::Hover(const CVector2& p, Qt::MouseButtons buttons) {
+    std::lock_guard lock(m_viewLock);
+    m_selection = nullptr;
+    if (!m_doc || m_doc->GetBodyCount() == 0) {
+        return;
+    }
+    CBody2d* object = nullptr;
+    const int hit = HitTest(p, object);
+    if (hit == 1) {
+        m_selection = object;
+        object->m_pickedPart = 1;
+        setCursor(Qt::CrossCursor);
+    } else if (hit == 0) {
+        m_lastMousePoint = QPoint(int(p.GetX()), int(p.GetY()));
+        m_selection = object;
+        object->m_pickedPart = 0;
+        setCursor(VelocityTipCursor());
+        if (buttons & Qt::LeftButton) {
+            m_toolMode = kToolDragVelocity;
+        }
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void CViewSimulation2d::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = DevicePoint(event->position());
+    std::lock_guard lock(m_viewLock);
+    switch (m_toolMode) {
+    case kToolPan:
+        m_lastMousePoint = point;
+        setCursor(Qt::ClosedHandCursor);
+        break;
+    case kToolDragVelocity:
+        setCursor(VelocityTipCursor());
+        break;
+    case kToolSelect: {
+        CBody2d* object = nullptr;
+        const int hit = HitTest(MouseToPlane(point), object);
+        if (hit == 1) {
+            m_toolMode = (event->modifiers() & Qt::ControlModifier) ? kToolMeasure : kToolDragBody;
+            m_selection = object;
+            object->m_pickedPart = 1;
+        } else if (hit == 0) {
+            m_toolMode = kToolDragVelocity;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    event->accept();
+}
+
+void CViewSimulation2d::mouseMoveEvent(QMouseEvent* event) {
+    // During a run the picture belongs to the display thread: no hover, pan or drag.
+    if (m_doc && m_doc->IsRunning()) {
+        return;
+    }
+    const QPoint point = DevicePoint(event->position());
+    switch (m_toolMode) {
+    case kToolSelect:
+        Hover(MouseToPlane(point), event->buttons());
+        break;
+    case kToolPan:
+        if (event->buttons() & Qt::LeftButton) {
+            Pan(point);
+        }
+        break;
+    case kToolDragVelocity:
+        setCursor(VelocityTipCursor());
+        break;
+    default:
+        break;
+    }
+    event->accept();
+}
+
+void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = DevicePoint(event->position());
+    int activate = -1;
+    {
+        std::lock_guard lock(m_viewLock);
+        if (m_toolMode == kToolPan) {
+            m_lastMousePoint = point;
+            setCursor(Qt::OpenHandCursor);
+            if (!(m_doc && m_doc->IsRunning())) {
+                update();
+            }
+        }
+        if (m_toolMode == kToolDragVelocity || m_toolMode == kToolDragBody) {
+            setCursor(Qt::ArrowCursor);
+            m_toolMode = kToolSelect;
+        }
+        if (m_toolMode == kToolSelect) {
+            CBody2d* object = nullptr;
+            if (HitTest(MouseToPlane(point), object) == 1) {
+                activate = object->m_bodyId;
+            }
+        }
+        if (m_toolMode == kToolMeasure) {
+            m_toolMode = kToolSelect;
+            update();
+        }
+        m_selection = nullptr;
+    }
+    // Outside the view lock: the hint that follows comes back into this view.
+    if (activate >= 0 && m_doc) {
+        m_doc->SetActiveBodyById(activate);
+    }
+    event->accept();
+}
+
+void CViewSimulation2d::resizeEvent(QResizeEvent* event) {
+    {
+        std::lock_guard lock(m_viewLock);
+        m_clientSize = DeviceSize();
+        EnsureCanvas(m_clientSize);
+    }
+    CRuvo01View::resizeEvent(event);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/CVector3.h"
+#include "views/CBody2d.h"
+#include "views/CRuvo01View.h"
+#include "views/CVector2.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The 2D view: the bodies seen from above the x-z plane (world x to the right, world z up),
+// each a filled circle in its colour with an optional velocity arrow, over a black trail canvas
+// that keeps one pixel per drawn state of every body with "Rastro", with grey axes and, when no
+// run is displayed, the two scale legends. Owns one display object per body of the document and
+// the trail canvas. All plane and client quantities are device pixels; positions are metres and
+// velocities metres per second.
+class CViewSimulation2d : public CRuvo01View {
+    Q_OBJECT
+public:
+    explicit CViewSimulation2d(CRuvo01Doc* doc, QWidget* parent = nullptr);
+    ~CViewSimulation2d() override;
+
+    // Where the frame origin is drawn when a 2D view is made; shared by all 2D views and set to
+    // (250, 300) by each new one. User-interface thread only.
+    static CVector2 GetScreenOrigin();
+    static void SetScreenOrigin(const CVector2& origin);
+
+    int DrawState(CBodyList* state) override;
+    int DrawAll() override;
+    void RedrawNow(CBodyList* list = nullptr) override;
+    CViewObject* UpdateBody(const CCelestialBody* body) override;
+
+    void OnToolSelect() override;
+    void OnToolPan() override;
+
+    void OnUpdate(int hint, const CCelestialBody* body) override;
+
+    // ---- The mapping, with the view's current scales, origin and the engine's frame.
+    CVector2 PositionToPlane(const CVector3& position) const; // metres -> integer plane point
+    CVector2 VelocityToPlane(const CVector3& velocity) const; // m/s -> integer arrow
+    int RadiusToPixels(double radius) const;                  // metres -> pixels
+    QPoint PlaneToScreen(const CVector2& plane) const;        // -> client pixel
+    CVector2 MouseToPlane(const QPoint& client) const;        // client pixel -> plane point
+    CVector3 PlaneToPosition(const CVector2& plane) const;    // -> absolute position, metres
+    CVector3 PlaneToVelocity(const CVector2& arrow) const;    // -> absolute velocity, m/s
+    QPoint GetOriginPoint() const;
+
+    // Finds what lies under plane point p: 1 a body, 0 the tip of its arrow, -1 nothing.
+    int HitTest(const CVector2& p, CBody2d*& out) const;
+    // A copy of the display object of a body, for inspection; false when there is none.
+    bool GetObjectCopy(int bodyId, CBody2d& out) const;
+    int GetObjectCount() const;
+    // A copy of the trail canvas (device pixels).
+    QImage GetTrailCanvas() const;
+    // Cursor 139: an arrow rising to the upper right out of a dotted cross, hot spot (6, 23).
+    static QCursor VelocityTipCursor();
+
+protected:
+    void OnDraw(QPainter& painter) const override;
+    int DrawAllOn(QPainter& painter) const override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // What the mapping needs, copied under the view lock so that the display thread sees one
+    // consistent set for a whole picture.
+    struct Mapping {
+        QPoint originPoint;       // client pixel of the frame origin
+        CVector2 screenOrigin;    // the same, as the shared screen origin had it
+        double distanceScale = 1; // metres per pixel
+        double velocityScale = 1; // m/s per pixel
+        CVector3 frameOrigin;     // metres, as last recomputed
+        CVector3 frameVelocity;   // m/s
+    };
+
+    void AddBody(const CCelestialBody& body);
+    void RemoveBody(int id);
+    // Adds objects for bodies the view lacks and drops those whose body is gone.
+    void SyncObjects();
+    CBody2d* FindObject(int id) const;
+    void RepositionAll();
+    void RearrowAll();
+    void ClearTrails();
+    void ReadScales();
+    void EnsureCanvas(const QSize& size);
+    void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
+    void DrawObject(const CBody2d& object, QPainter& painter, const Mapping& mapping) const;
+    void DrawAxes(QPainter& painter, const QPoint& origin, const QSize& client) const;
+    void DrawLegends(QPainter& painter, const QSize& client) const;
+    void ReadFrame(Mapping& mapping) const;
+    void Hover(const CVector2& p, Qt::MouseButtons buttons);
+    void Pan(const QPoint& point);
+
+    static CVector2 PositionToPlane(const CVector3& position, const Mapping& mapping);
+    static CVector2 VelocityToPlane(const CVector3& velocity, const Mapping& mapping);
+    static int RadiusToPixels(double radius, const Mapping& mapping);
+    static QPoint PlaneToScreen(const CVector2& plane, const Mapping& mapping);
+
+    Mapping m_mapping;
+    // Display objects, head first (new ones go to the front, hit tests walk from the front).
+    std::vector<std::unique_ptr<CBody2d>> m_objects;
+    std::unordered_map<int, CBody2d*> m_objectById; // the first object from the head per id
+    QImage m_trailCanvas;                           // grows with the widget, never shrinks
+    QImage m_back;                                  // the picture being drawn before it is published
+    QSize m_clientSize;                             // device pixels, as the display thread draws the axes
+    // Scratch of DrawState: the objects of the state being drawn and whether each leaves a trail.
+    std::vector<std::pair<CBody2d*, bool>> m_drawList;
+};
