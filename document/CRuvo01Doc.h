@@ -6,10 +6,12 @@
 #include "core/CStateBuffer.h"
 #include "document/CDocumentHost.h"
 #include "document/CDocumentObserver.h"
+#include "document/CScenarioFile.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CTimeMeasure.h"
 #include "units/CVelocityMeasure.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@
 class CRuvo01Doc {
 public:
     static constexpr const char* kNewTitle = "[Nuevo]";
+
+    // A message shown by the last LoadScenario or SaveScenario, with the file line it concerns
+    // (1-based; 0 when it concerns no line).
+    struct FileProblem {
+        std::string message;
+        int line = 0;
+    };
 
     CRuvo01Doc();
     virtual ~CRuvo01Doc();
@@ -85,7 +94,13 @@ public:
     // ---- Scenario and files.
     int ResetScenario();                       // -1 while a run is in progress
     int SaveScenario(const std::string& path); // 0, or -1 when the file could not be written
-    int LoadScenario(const std::string& path); // 0, -1 when it could not be opened or while running
+    // 0 when the file was opened and read (it may still have complained: see GetLastFileProblems),
+    // -1 when it could not be opened or while running; then the scenario is as it was.
+    int LoadScenario(const std::string& path);
+    // The messages of the last LoadScenario or SaveScenario, in the order shown.
+    const std::vector<FileProblem>& GetLastFileProblems() const;
+    // The line of the first of them that concerns a line, 0 when none does.
+    int GetLastErrorLine() const;
     // The file commands: unsaved-changes question, dialogs through the host, title and path.
     int FileNew();
     int FileOpen();
@@ -102,16 +117,22 @@ public:
     void SetModified(bool modified);
 
 private:
+    void Problem(const std::string& message, int line);
+    void StopRunForFile();
+    int SaveToChosenPath();
+    void AdoptFile(const std::string& path);
+
     CSimulation m_engine;
     CIntegrator m_integrator;
     CStateBuffer m_stateBuffer;
     CTimeMeasure m_timeDisplayUnit;
     int m_trailOption = 0;
-    int m_activeBodyId = -1;
+    std::atomic<int> m_activeBodyId{-1}; // read by the copy lookups from any thread
     bool m_hasActiveBody = false;
     std::string m_title;
     std::string m_pathName;
     bool m_modified = false;
     std::vector<CDocumentObserver*> m_observers;
+    std::vector<FileProblem> m_fileProblems;
     CDocumentHost* m_host = nullptr;
 };

@@ -1,0 +1,582 @@
+#include "document/CRuvo01Doc.h"
+
+#include "core/CMessageSink.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHintInserted = 0;
+constexpr int kHintModified = 1;
+constexpr int kHintRemoving = 2;
+constexpr int kHintDistanceScale = 3;
+constexpr int kHintVelocityScale = 4;
+constexpr int kHintActiveBody = 5;
+constexpr int kHintVelocityDragged = 6;
+constexpr int kHintPositionDragged = 7;
+constexpr int kHintFrame = 8;
+
+constexpr int kUnitUA = 4;
+constexpr int kUnitThousandKmPerHour = 7;
+
+} // namespace
+
+CRuvo01Doc::CRuvo01Doc() {
+    // The document is usable, with its defaults, as soon as it exists.
+    OnNewDocument();
+}
+
+CRuvo01Doc::~CRuvo01Doc() = default;
+
+int CRuvo01Doc::OnNewDocument() {
+    m_pathName.clear();
+    m_title = kNewTitle;
+    m_engine.SetIntegrator(&m_integrator);
+
+    CDistanceMeasure distance;
+    distance.SetUnit(kUnitUA);
+    distance.SetValue(0.005);
+    SetDistanceScale(distance);
+
+    CVelocityMeasure velocity;
+    velocity.SetUnit(kUnitThousandKmPerHour);
+    velocity.SetValue(1.5);
+    SetVelocityScale(velocity);
+
+    m_modified = false;
+    if (m_host) {
+        m_host->TitleChanged();
+    }
+    return 0;
+}
+
+// ---- Observers and host.
+
+void CRuvo01Doc::AddObserver(CDocumentObserver* observer) {
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
+        m_observers.push_back(observer);
+    }
+}
+
+void CRuvo01Doc::RemoveObserver(CDocumentObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void CRuvo01Doc::UpdateAllViews(int hint, const CCelestialBody* body) {
+    if (hint == kHintVelocityDragged || hint == kHintPositionDragged) {
+        SetModified(true);
+    }
+    // An observer may register or leave while it handles a hint: walk a copy, and skip any that
+    // left meanwhile (it may already be destroyed).
+    const std::vector<CDocumentObserver*> observers = m_observers;
+    for (CDocumentObserver* observer : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) {
+            observer->OnUpdate(hint, body);
+        }
+    }
+}
+
+void CRuvo01Doc::SetHost(CDocumentHost* host) {
+    m_host = host;
+}
+
+CDocumentHost* CRuvo01Doc::GetHost() const {
+    return m_host;
+}
+
+// ---- Bodies.
+
+int CRuvo01Doc::InsertBody(CCelestialBody& body) {
+    if (m_trailOption) {
+        body.SetTrail(1);
+    }
+    const int id = m_engine.InsertBody(body, -1);
+    body.SetId(id);
+    if (id < 0) {
+        return -1;
+    }
+    SetModified(true);
+    UpdateAllViews(kHintInserted, &body);
+    return id;
+}
+
+int CRuvo01Doc::GetBodyCount() const {
+    return m_engine.GetBodyCount();
+}
+
+int CRuvo01Doc::GetBodyCopy(int index, CCelestialBody& out) const {
+    return m_engine.GetBody(index, out);
+}
+
+int CRuvo01Doc::GetBodyCopyById(int id, CCelestialBody& out) const {
+    return m_engine.GetBodyCopyById(id, out);
+}
+
+CCelestialBody* CRuvo01Doc::GetBodyById(int id) {
+    return m_engine.GetBodyById(id);
+}
+
+CCelestialBody* CRuvo01Doc::GetBodyAt(int index) {
+    return m_engine.GetBodyPtr(index);
+}
+
+int CRuvo01Doc::ModifyBody(const CCelestialBody& body) {
+    m_engine.UpdateBody(body);
+    SetModified(true);
+    UpdateAllViews(kHintModified, &body);
+    const int active = m_activeBodyId.load();
+    if (active >= 0 && body.GetId() == active && m_engine.GetWorkingList().ContainsId(active)) {
+        RefreshStatusBar();
+    }
+    return 0;
+}
+
+int CRuvo01Doc::DeleteBody(int id) {
+    // Observers get a copy: during a run the stored record changes under the compute thread.
+    CCelestialBody stored;
+    if (m_engine.GetBodyCopyById(id, stored) != 0) {
+        return -1;
+    }
+    UpdateAllViews(kHintRemoving, &stored);
+    // The id stays: the status bar refreshed by hint 5 still finds the body, which is removed
+    // only afterwards.
+    m_hasActiveBody = false;
+    UpdateAllViews(kHintActiveBody);
+    m_engine.RemoveBody(id);
+    SetModified(true);
+    return 0;
+}
+
+CCelestialBody* CRuvo01Doc::GetActiveBody() {
+    const int id = m_activeBodyId.load();
+    CCelestialBody* body = id >= 0 ? m_engine.GetBodyById(id) : nullptr;
+    m_hasActiveBody = body != nullptr;
+    return body;
+}
+
+int CRuvo01Doc::GetActiveBodyCopy(CCelestialBody& out) const {
+    const int id = m_activeBodyId.load();
+    if (id < 0) {
+        return -1;
+    }
+    return m_engine.GetBodyCopyById(id, out);
+}
+
+int CRuvo01Doc::GetActiveBodyId() const {
+    const int id = m_activeBodyId.load();
+    return id >= 0 && m_engine.GetWorkingList().ContainsId(id) ? id : -1;
+}
+
+void CRuvo01Doc::SetActiveBody(const CCelestialBody* body) {
+    m_hasActiveBody = body != nullptr;
+    if (!body) {
+        return;
+    }
+    m_activeBodyId.store(body->GetId());
+    UpdateAllViews(kHintActiveBody);
+}
+
+int CRuvo01Doc::SetActiveBodyById(int id) {
+    m_activeBodyId.store(id);
+    SetActiveBody(id >= 0 ? GetBodyById(id) : nullptr);
+    return 0;
+}
+
+// ---- Scales, time step, time display unit.
+
+CDistanceMeasure CRuvo01Doc::GetDistanceScale() const {
+    return m_engine.GetDistanceScale();
+}
+
+void CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
+    m_engine.SetDistanceScale(scale);
+    SetModified(true);
+    UpdateAllViews(kHintDistanceScale);
+}
+
+double CRuvo01Doc::GetDistanceScaleSI() const {
+    return m_engine.GetDistanceScaleSI();
+}
+
+float CRuvo01Doc::GetDistanceScaleSIf() const {
+    return static_cast<float>(m_engine.GetDistanceScaleSI());
+}
+
+CVelocityMeasure CRuvo01Doc::GetVelocityScale() const {
+    return m_engine.GetVelocityScale();
+}
+
+void CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
+    m_engine.SetVelocityScale(scale);
+    SetModified(true);
+    UpdateAllViews(kHintVelocityScale);
+}
+
+double CRuvo01Doc::GetVelocityScaleSI() const {
+    return m_engine.GetVelocityScale().GetValueSI();
+}
+
+CTimeMeasure CRuvo01Doc::GetTimeStep() const {
+    return m_engine.GetTimeStep();
+}
+
+void CRuvo01Doc::SetTimeStep(const CTimeMeasure& step) {
+    m_engine.SetTimeStep(step);
+    SetModified(true);
+}
+
+CTimeMeasure CRuvo01Doc::GetTimeDisplayUnit() const {
+    return m_timeDisplayUnit;
+}
+
+void CRuvo01Doc::SetTimeDisplayUnit(const CTimeMeasure& unit) {
+    m_timeDisplayUnit.Assign(unit);
+}
+
+// ---- Run and frame.
+
+bool CRuvo01Doc::IsRunning() const {
+    return m_engine.IsRunning() == 1;
+}
+
+int CRuvo01Doc::RequestStop() {
+    m_engine.RequestStop();
+    return 0;
+}
+
+CRunHistory::Record CRuvo01Doc::GetHistoryState(int index) const {
+    return m_engine.GetHistoryState(index);
+}
+
+int CRuvo01Doc::GetHistoryBody(int index, int id, CCelestialBody& out) const {
+    return m_engine.GetHistoryBody(index, id, out);
+}
+
+CStateBuffer& CRuvo01Doc::GetStateBuffer() {
+    return m_stateBuffer;
+}
+
+CSimulation& CRuvo01Doc::GetSimulation() {
+    return m_engine;
+}
+
+const CSimulation& CRuvo01Doc::GetSimulation() const {
+    return m_engine;
+}
+
+CIntegrator& CRuvo01Doc::GetIntegrator() {
+    return m_integrator;
+}
+
+int CRuvo01Doc::SetReferenceFrame(int type, int bodyId) {
+    switch (type) {
+    case 0:
+        m_engine.SetFrameMode(0, -1);
+        break;
+    case 1:
+        m_engine.SetFrameMode(1, -1);
+        break;
+    case 2:
+        m_engine.SetFrameMode(2, bodyId);
+        break;
+    default:
+        break;
+    }
+    m_engine.RecomputeFrame(nullptr);
+    UpdateAllViews(kHintFrame);
+    return 0;
+}
+
+int CRuvo01Doc::GetReferenceFrameMode() const {
+    return m_engine.GetFrameMode();
+}
+
+CVector3 CRuvo01Doc::GetFrameOrigin() const {
+    return m_engine.GetFrameOrigin();
+}
+
+std::string CRuvo01Doc::GetFrameLabel() const {
+    switch (m_engine.GetFrameMode()) {
+    case 0:
+        return "Origen Absoluto";
+    case 1:
+        return "Origen C.M.";
+    case 2: {
+        CCelestialBody chosen;
+        if (m_engine.GetBodyCopyById(m_engine.GetChosenBodyId(), chosen) == 0) {
+            return std::string("Origen ") + chosen.GetNameText();
+        }
+        return "error";
+    }
+    default:
+        return "error";
+    }
+}
+
+int CRuvo01Doc::GetTrailOption() const {
+    return m_trailOption;
+}
+
+void CRuvo01Doc::SetTrailOption(int on) {
+    m_trailOption = on ? 1 : 0;
+}
+
+int CRuvo01Doc::SetTrailForAll(int on) {
+    const int count = m_engine.GetBodyCount();
+    for (int i = 0; i < count; ++i) {
+        // A copy, written back by id: during a run the compute thread owns the stored records.
+        CCelestialBody body;
+        if (m_engine.GetBody(i, body) != 0) {
+            CMessageSink::ShowMessage("Error 1");
+            continue;
+        }
+        body.SetTrail(on);
+        m_engine.UpdateBody(body);
+    }
+    return 0;
+}
+
+void CRuvo01Doc::RefreshStatusBar() {
+    if (m_host) {
+        m_host->RefreshStatusBar();
+    } else {
+        CMessageSink::ShowMessage("Error en actualizar la barra de estado.");
+    }
+}
+
+// ---- Scenario and files.
+
+void CRuvo01Doc::Problem(const std::string& message, int line) {
+    m_fileProblems.push_back(FileProblem{message, line});
+    CMessageSink::ShowMessage(message);
+}
+
+const std::vector<CRuvo01Doc::FileProblem>& CRuvo01Doc::GetLastFileProblems() const {
+    return m_fileProblems;
+}
+
+int CRuvo01Doc::GetLastErrorLine() const {
+    for (const FileProblem& problem : m_fileProblems) {
+        if (problem.line > 0) {
+            return problem.line;
+        }
+    }
+    return 0;
+}
+
+int CRuvo01Doc::ResetScenario() {
+    if (IsRunning()) {
+        return -1;
+    }
+    m_title = kNewTitle;
+    m_pathName.clear();
+    std::vector<CCelestialBody> bodies;
+    m_engine.GetWorkingList().CopyBodiesTo(bodies);
+    for (const CCelestialBody& body : bodies) {
+        DeleteBody(body.GetId());
+    }
+    m_engine.ClearAll();
+    m_modified = false;
+    if (m_host) {
+        m_host->TitleChanged();
+    }
+    return 0;
+}
+
+int CRuvo01Doc::SaveScenario(const std::string& path) {
+    m_fileProblems.clear();
+    CScenarioFile::Contents contents;
+    contents.timeStep = m_engine.GetTimeStep();
+    contents.distanceScale = m_engine.GetDistanceScale();
+    contents.velocityScale = m_engine.GetVelocityScale();
+    m_engine.GetWorkingList().CopyBodiesTo(contents.bodies);
+
+    CScenarioFile::WriteResult result;
+    const int written = CScenarioFile::Write(path, contents, result);
+    if (result.notCreated) {
+        Problem("No se puede grabar el fichero " + path, 0);
+        return -1;
+    }
+    if (result.scalesFailed) {
+        Problem("Error durante la grabación de las escalas.", 0);
+    }
+    if (result.bodiesFailed) {
+        Problem("Error durante la grabacion de los cuerpos", 0);
+    }
+    if (result.closeFailed) {
+        Problem("Error durante el cierre del fichero", 0);
+    }
+    if (written != 0) {
+        return -1;
+    }
+    AdoptFile(path);
+    return 0;
+}
+
+int CRuvo01Doc::LoadScenario(const std::string& path) {
+    m_fileProblems.clear();
+    if (IsRunning()) {
+        return -1;
+    }
+    // The whole file is read before anything is replaced, so a file that cannot be opened
+    // leaves the user's scenario as it was.
+    CScenarioFile::Contents contents;
+    if (CScenarioFile::Read(path, contents) != 0) {
+        Problem("No se puede abrir el fichero " + path, 0);
+        return -1;
+    }
+    ResetScenario();
+
+    if (contents.scalesRead) {
+        SetTimeStep(contents.timeStep);
+        SetDistanceScale(contents.distanceScale);
+        SetVelocityScale(contents.velocityScale);
+    } else {
+        Problem("Error durante la lectura de las escalas.", contents.scalesErrorLine);
+    }
+    for (std::size_t i = 0; i < contents.bodies.size(); ++i) {
+        CCelestialBody body = contents.bodies[i];
+        if (InsertBody(body) < 0) {
+            Problem("Cuerpo no insertado.", contents.bodyLines[i]);
+        }
+    }
+    for (int line : contents.notKeptLines) {
+        Problem("Cuerpo no insertado.", line);
+    }
+    if (!contents.bodiesRead) {
+        Problem("Error durante la lectura de los cuerpos", contents.bodiesErrorLine);
+    }
+    if (contents.closeFailed) {
+        Problem("Error durante el cierre del fichero", 0);
+    }
+    UpdateAllViews(kHintFrame);
+
+    if (m_fileProblems.empty()) {
+        AdoptFile(path);
+    } else {
+        // Only part of the file is here: "&Grabar" must ask for a name rather than overwrite the
+        // file with what could be read.
+        SetModified(true);
+    }
+    return 0;
+}
+
+void CRuvo01Doc::AdoptFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    m_pathName = ec ? path : absolute.lexically_normal().string();
+    m_title = fs::path(path).filename().string();
+    m_modified = false;
+    if (m_host) {
+        m_host->TitleChanged();
+    }
+}
+
+void CRuvo01Doc::StopRunForFile() {
+    if (m_host) {
+        m_host->StopRun();
+    }
+    // A pause leaves no thread behind; the scenario that follows starts afresh.
+    if (m_engine.GetRunState() == CSimulation::kPaused) {
+        m_engine.RequestStop();
+    }
+}
+
+int CRuvo01Doc::FileNew() {
+    StopRunForFile();
+    if (!SaveModified()) {
+        return -1;
+    }
+    return ResetScenario();
+}
+
+int CRuvo01Doc::FileOpen() {
+    StopRunForFile();
+    if (!SaveModified() || !m_host) {
+        return -1;
+    }
+    std::string path;
+    if (!m_host->ChooseOpenPath(path) || path.empty()) {
+        return -1;
+    }
+    return OpenFile(path);
+}
+
+int CRuvo01Doc::OpenFile(const std::string& path) {
+    StopRunForFile();
+    return LoadScenario(path);
+}
+
+int CRuvo01Doc::FileSave() {
+    StopRunForFile();
+    if (m_pathName.empty() || m_title == kNewTitle) {
+        return SaveToChosenPath();
+    }
+    return SaveScenario(m_pathName);
+}
+
+int CRuvo01Doc::FileSaveAs() {
+    StopRunForFile();
+    return SaveToChosenPath();
+}
+
+int CRuvo01Doc::SaveToChosenPath() {
+    if (!m_host) {
+        return -1;
+    }
+    std::string path;
+    if (!m_host->ChooseSavePath(path) || path.empty()) {
+        return -1;
+    }
+    std::error_code ec;
+    if (fs::exists(fs::path(path), ec) &&
+        CMessageSink::AskYesNo("El fichero " + path + " ya existe. ¿Desea reemplazarlo?") !=
+            CMessageSink::kYes) {
+        return -1;
+    }
+    return SaveScenario(path);
+}
+
+bool CRuvo01Doc::SaveModified() {
+    if (!m_modified) {
+        return true;
+    }
+    const int answer = CMessageSink::AskYesNoCancel("¿Desea guardar los cambios en " + m_title + "?");
+    if (answer == CMessageSink::kYes) {
+        return FileSave() == 0;
+    }
+    return answer == CMessageSink::kNo;
+}
+
+const std::string& CRuvo01Doc::GetTitle() const {
+    return m_title;
+}
+
+void CRuvo01Doc::SetTitle(const std::string& title) {
+    m_title = title;
+    if (m_host) {
+        m_host->TitleChanged();
+    }
+}
+
+const std::string& CRuvo01Doc::GetPathName() const {
+    return m_pathName;
+}
+
+bool CRuvo01Doc::IsModified() const {
+    return m_modified;
+}
+
+void CRuvo01Doc::SetModified(bool modified) {
+    if (m_modified == modified) {
+        return;
+    }
+    m_modified = modified;
+    if (m_host) {
+        m_host->TitleChanged();
+    }
+}

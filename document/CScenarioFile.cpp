@@ -1,0 +1,631 @@
+#include "document/CScenarioFile.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longest line kept; a longer one is cut and cannot hold numbers (a name is cut much earlier).
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// Symbolic links followed when saving before we give up on a loop.
+constexpr int kMaxLinkHops = 40;
+// Past this length the exact fixed form of a number gives way to exponent notation.
+constexpr std::size_t kMaxFixedChars = 32;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Splits a line into at most count white-space separated tokens; the rest of the line is ignored.
+// false when the line holds fewer.
+template <std::size_t N> bool SplitTokens(std::string_view line, std::array<std::string_view, N>& out) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        while (pos < line.size() && IsSpace(line[pos])) {
+            ++pos;
+        }
+        if (pos == line.size()) {
+            return false;
+        }
+        std::size_t end = pos;
+        while (end < line.size() && !IsSpace(line[end])) {
+            ++end;
+        }
+        out[i] = line.substr(pos, end - pos);
+        pos = end;
+    }
+    return true;
+}
+
+// The whole token must be a number; a leading '+' is allowed as the C library allows it.
+bool ParseDouble(std::string_view token, double& out) {
+    if (!token.empty() && token.front() == '+') {
+        token.remove_prefix(1);
+        if (!token.empty() && (token.front() == '-' || token.front() == '+')) {
+            return false;
+        }
+    }
+    if (token.empty()) {
+        return false;
+    }
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool ParseInt(std::string_view token, int& out) {
+    if (!token.empty() && token.front() == '+') {
+        token.remove_prefix(1);
+        if (!token.empty() && (token.front() == '-' || token.front() == '+')) {
+            return false;
+        }
+    }
+    if (token.empty()) {
+        return false;
+    }
+    int value = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (ec != std::errc() || end != token.data() + token.size()) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool ReadsBackAs(std::string_view text, double value) {
+    double back = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    return ec == std::errc() && end == text.data() + text.size() && SameBits(back, value);
+}
+
+std::string ToChars(double value, std::chars_format format, int precision) {
+    std::array<char, 400> buffer{};
+    const auto result =
+        precision < 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format)
+                      : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    if (result.ec != std::errc()) {
+        return std::string(); // cannot happen with this buffer for a double
+    }
+    return std::string(buffer.data(), result.ptr);
+}
+
+// Shortest text that reads back exactly: plain digits while short, exponent notation otherwise.
+std::string ShortestExact(double value) {
+    std::string fixed = ToChars(value, std::chars_format::fixed, -1);
+    if (!fixed.empty() && fixed.size() <= kMaxFixedChars) {
+        return fixed;
+    }
+    return ToChars(value, std::chars_format::scientific, -1);
+}
+
+void AppendInt(std::string& out, long long value) {
+    std::array<char, 24> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), result.ptr);
+}
+
+// Names are one line of the file: a line end inside a name would throw every later field out
+// of step, so it becomes a space.
+std::string NameForFile(const char* name) {
+    std::string text(name);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// Windows-1252 0x80-0x9F; the five unassigned bytes become U+FFFD.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Length of a well-formed UTF-8 sequence at the start of text (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0.
+std::size_t ValidUtf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// Reads a file line by line, counting lines from 1. A line end is LF; a CR before it is
+// dropped. The last line need not end with LF.
+class CLineReader {
+public:
+    explicit CLineReader(std::FILE* file) : m_file(file) {}
+
+    // false at the end of the file. Lines longer than kMaxLineBytes are cut and marked.
+    bool Next(std::string& line, bool& cut) {
+        line.clear();
+        cut = false;
+        bool any = false;
+        for (;;) {
+            if (m_pos == m_end) {
+                m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+                m_pos = 0;
+                if (m_end == 0) {
+                    break;
+                }
+            }
+            any = true;
+            const char* start = m_buffer.data() + m_pos;
+            const void* newline = std::memchr(start, '\n', m_end - m_pos);
+            const std::size_t take =
+                newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : m_end - m_pos;
+            const std::size_t room = kMaxLineBytes - std::min(kMaxLineBytes, line.size());
+            if (take > room) {
+                cut = true;
+            }
+            line.append(start, std::min(take, room));
+            m_pos += take;
+            if (newline) {
+                ++m_pos;
+                break;
+            }
+        }
+        if (!any) {
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        ++m_lineNumber;
+        return true;
+    }
+
+    int LineNumber() const { return m_lineNumber; }
+
+private:
+    std::FILE* m_file;
+    std::array<char, 16 * 1024> m_buffer{};
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    int m_lineNumber = 0;
+};
+
+template <class Measure> bool ReadScale(std::string_view line, bool cut, Measure& out) {
+    std::array<std::string_view, 2> tokens;
+    double value = 0.0;
+    int unit = 0;
+    if (cut || !SplitTokens(line, tokens) || !ParseDouble(tokens[0], value) || !ParseInt(tokens[1], unit)) {
+        return false;
+    }
+    Measure measure;
+    if (unit < 0 || unit >= measure.GetUnitCount() || !(value > 0.0)) {
+        return false;
+    }
+    measure.SetUnit(unit);
+    measure.SetValue(value);
+    // A unit without a conversion, or a value too large for SI, would hand the views a zero or
+    // an infinite scale.
+    const double si = measure.GetValueSI();
+    if (!std::isfinite(si) || !(si > 0.0)) {
+        return false;
+    }
+    out = measure;
+    return true;
+}
+
+template <std::size_t N> bool ReadNumbers(std::string_view line, bool cut, std::array<double, N>& out) {
+    std::array<std::string_view, N> tokens;
+    if (cut || !SplitTokens(line, tokens)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!ParseDouble(tokens[i], out[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadIntLine(std::string_view line, bool cut, int& out) {
+    std::array<std::string_view, 1> tokens;
+    return !cut && SplitTokens(line, tokens) && ParseInt(tokens[0], out);
+}
+
+// One six-line record. On failure line names the line that failed.
+bool ReadRecord(CLineReader& reader, CCelestialBody& body, int& nameLine, int& failedLine) {
+    std::string text;
+    bool cut = false;
+    if (!reader.Next(text, cut)) {
+        failedLine = reader.LineNumber() + 1;
+        return false;
+    }
+    nameLine = reader.LineNumber();
+    // Trim before converting, then cut at the name's length and trim what the cut left behind.
+    CCelestialBody named;
+    named.SetName(CScenarioFile::ToUtf8(std::string(Trim(text))));
+    const std::string name(Trim(named.GetNameText()));
+
+    std::array<double, 1> mass{};
+    std::array<double, 1> radius{};
+    std::array<double, 3> position{};
+    std::array<double, 3> velocity{};
+    int colour = 0;
+    const auto next = [&]() {
+        if (!reader.Next(text, cut)) {
+            failedLine = reader.LineNumber() + 1;
+            return false;
+        }
+        failedLine = reader.LineNumber();
+        return true;
+    };
+    if (!next() || !ReadNumbers(text, cut, mass) || !next() || !ReadNumbers(text, cut, radius) || !next() ||
+        !ReadNumbers(text, cut, position) || !next() || !ReadNumbers(text, cut, velocity) || !next() ||
+        !ReadIntLine(text, cut, colour)) {
+        return false;
+    }
+    failedLine = 0;
+    // Mass before velocity: the velocity setter works out the kinetic energy from the mass.
+    body = CCelestialBody();
+    body.SetName(name);
+    body.SetMass(mass[0]);
+    body.SetRadius(radius[0]);
+    body.SetPosition(position[0], position[1], position[2]);
+    body.SetVelocity(velocity[0], velocity[1], velocity[2]);
+    body.SetColour(colour);
+    return true;
+}
+
+// Follows symbolic links to the file they name, so a save replaces that file and keeps the link.
+fs::path ResolveLinks(const fs::path& path) {
+    fs::path current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(current, ec);
+        if (ec || !fs::is_symlink(status)) {
+            break;
+        }
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) {
+            break;
+        }
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+// The process's file-creation mask, read without changing it (umask() itself would, for a
+// moment, for every thread).
+mode_t CurrentUmask() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned int value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AllFinite(const std::vector<CCelestialBody>& bodies) {
+    for (const CCelestialBody& body : bodies) {
+        const CVector3 p = body.GetPosition();
+        const CVector3 v = body.GetVelocity();
+        for (double x : {body.GetMass(), body.GetRadius(), p.x, p.y, p.z, v.x, v.y, v.z}) {
+            if (!std::isfinite(x)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string FormatScales(const CScenarioFile::Contents& in) {
+    std::string text;
+    const CMeasure* scales[] = {&in.timeStep, &in.distanceScale, &in.velocityScale};
+    for (const CMeasure* scale : scales) {
+        text += CScenarioFile::FormatFixed3(scale->GetValue());
+        text += ' ';
+        AppendInt(text, scale->GetUnit());
+        text += '\n';
+    }
+    return text;
+}
+
+std::string FormatBodies(const CScenarioFile::Contents& in) {
+    std::string text;
+    AppendInt(text, static_cast<long long>(in.bodies.size()));
+    text += '\n';
+    for (const CCelestialBody& body : in.bodies) {
+        text += NameForFile(body.GetNameText());
+        text += '\n';
+        text += CScenarioFile::FormatExponent(body.GetMass());
+        text += '\n';
+        text += CScenarioFile::FormatFixed3(body.GetRadius());
+        text += '\n';
+        for (const CVector3& v : {body.GetPosition(), body.GetVelocity()}) {
+            text += CScenarioFile::FormatFixed3(v.x);
+            text += ' ';
+            text += CScenarioFile::FormatFixed3(v.y);
+            text += ' ';
+            text += CScenarioFile::FormatFixed3(v.z);
+            text += '\n';
+        }
+        AppendInt(text, body.GetColour());
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string CScenarioFile::FormatFixed3(double value) {
+    std::string text = ToChars(value, std::chars_format::fixed, 3);
+    if (!std::isfinite(value) || ReadsBackAs(text, value)) {
+        return text;
+    }
+    return ShortestExact(value);
+}
+
+std::string CScenarioFile::FormatExponent(double value) {
+    std::string text = ToChars(value, std::chars_format::scientific, 6);
+    if (!std::isfinite(value) || ReadsBackAs(text, value)) {
+        return text;
+    }
+    return ToChars(value, std::chars_format::scientific, -1);
+}
+
+std::string CScenarioFile::ToUtf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const unsigned char lead = static_cast<unsigned char>(rest.front());
+        if (lead == 0) {
+            rest.remove_prefix(1);
+            continue;
+        }
+        const std::size_t length = ValidUtf8Length(rest);
+        if (length > 0) {
+            out.append(rest.substr(0, length));
+            rest.remove_prefix(length);
+            continue;
+        }
+        AppendUtf8(out, lead < 0xA0 ? kCp1252High[lead - 0x80] : static_cast<char32_t>(lead));
+        rest.remove_prefix(1);
+    }
+    return out;
+}
+
+int CScenarioFile::Read(const std::string& path, Contents& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return -1;
+    }
+    CLineReader reader(file);
+    std::string line;
+    bool cut = false;
+
+    // Lines 1-3 are taken as lines whatever they hold, so the count is always looked for on line 4.
+    CTimeMeasure timeStep;
+    CDistanceMeasure distanceScale;
+    CVelocityMeasure velocityScale;
+    bool scalesOk = true;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = reader.Next(line, cut);
+        if (ok) {
+            ok = i == 0
+                     ? ReadScale(line, cut, timeStep)
+                     : (i == 1 ? ReadScale(line, cut, distanceScale) : ReadScale(line, cut, velocityScale));
+        }
+        if (!ok && scalesOk) {
+            scalesOk = false;
+            out.scalesErrorLine = i + 1;
+        }
+    }
+    out.scalesRead = scalesOk;
+    if (scalesOk) {
+        out.timeStep = timeStep;
+        out.distanceScale = distanceScale;
+        out.velocityScale = velocityScale;
+    }
+
+    out.bodies.clear();
+    out.bodyLines.clear();
+    out.notKeptLines.clear();
+    out.recordsNotKept = 0;
+    out.bodiesRead = false;
+    int count = 0;
+    if (!reader.Next(line, cut)) {
+        out.bodiesErrorLine = reader.LineNumber() + 1;
+    } else if (!ReadIntLine(line, cut, count) || count < 0) {
+        out.bodiesErrorLine = reader.LineNumber();
+    } else {
+        out.bodiesRead = true;
+        for (int i = 0; i < count; ++i) {
+            CCelestialBody body;
+            int nameLine = 0;
+            int failedLine = 0;
+            if (!ReadRecord(reader, body, nameLine, failedLine)) {
+                out.bodiesRead = false;
+                out.bodiesErrorLine = failedLine;
+                break;
+            }
+            if (static_cast<int>(out.bodies.size()) < kMaxKeptRecords) {
+                out.bodies.push_back(body);
+                out.bodyLines.push_back(nameLine);
+            } else {
+                ++out.recordsNotKept;
+                out.notKeptLines.push_back(nameLine);
+            }
+        }
+    }
+    if (out.bodiesRead) {
+        out.bodiesErrorLine = 0;
+    }
+    const bool readError = std::ferror(file) != 0;
+    out.closeFailed = (std::fclose(file) != 0) || readError;
+    return 0;
+}
+
+std::string CScenarioFile::Format(const Contents& in) {
+    return FormatScales(in) + FormatBodies(in);
+}
+
+int CScenarioFile::Write(const std::string& path, const Contents& in, WriteResult& result) {
+    result = WriteResult();
+    const fs::path target = ResolveLinks(fs::path(path));
+
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (path.empty() || (exists && (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0))) {
+        result.notCreated = true;
+        return -1;
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        result.notCreated = true;
+        return -1;
+    }
+    const std::string temporary = pattern;
+    // mkstemp makes the file private; give it the target's mode, or the mode a new file gets.
+    const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (exists) {
+        // Keeps the owner and group where we may (we may not, unless privileged or the owner).
+        [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
+    }
+
+    if (!WriteAll(fd, FormatScales(in))) {
+        result.scalesFailed = true;
+    }
+    // A body that is not a finite number would write a file that does not read back.
+    if (!AllFinite(in.bodies) || !WriteAll(fd, FormatBodies(in))) {
+        result.bodiesFailed = true;
+    }
+    if (::fsync(fd) != 0) {
+        ok = false;
+    }
+    if (::close(fd) != 0) {
+        ok = false;
+    }
+    if (ok && !result.scalesFailed && !result.bodiesFailed) {
+        if (::rename(temporary.c_str(), target.c_str()) == 0) {
+            // The new name must survive a crash too.
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return 0;
+        }
+        ok = false;
+    }
+    result.closeFailed = !ok;
+    ::unlink(temporary.c_str());
+    return -1;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/CCelestialBody.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CTimeMeasure.h"
+#include "units/CVelocityMeasure.h"
+
+#include <string>
+#include <vector>
+
+// The "*.rvm" scenario text format: three scale lines (time step, distance scale, velocity
+// scale, each a value and a unit index), a body count, then six lines per body (name, mass kg,
+// radius m, position m, velocity m/s, colour 0x00BBGGRR). Reads a file into Contents and writes
+// Contents to a file; knows nothing of the document, shows no message. Numbers always use a point,
+// whatever the process locale. Stateless: any thread, one file per call.
+class CScenarioFile {
+public:
+    // What a file holds, and on reading, how far it could be read and where it failed.
+    struct Contents {
+        CTimeMeasure timeStep;
+        CDistanceMeasure distanceScale;
+        CVelocityMeasure velocityScale;
+        std::vector<CCelestialBody> bodies; // complete records in file order (ids -1)
+
+        // ---- Filled by Read.
+        bool scalesRead = false;    // all three scale lines valid; otherwise the measures above are untouched
+        int scalesErrorLine = 0;    // first scale line (1-based) that failed, 0 when none
+        bool bodiesRead = false;    // the count and every record it announced were read
+        int bodiesErrorLine = 0;    // line where the count or a record failed, 0 when none
+        std::vector<int> bodyLines; // line of each kept record's name, parallel to bodies
+        // Complete records beyond kMaxKeptRecords: read and checked, but not kept.
+        int recordsNotKept = 0;
+        std::vector<int> notKeptLines; // line of each such record's name
+        bool closeFailed = false;      // a read error or a failed close
+    };
+
+    // What went wrong while writing (all false after a complete write).
+    struct WriteResult {
+        bool notCreated = false;   // the file could not be created or is not writable
+        bool scalesFailed = false; // lines 1-3
+        bool bodiesFailed = false; // the count and the records
+        bool closeFailed = false;  // flush, close or the final rename
+    };
+
+    // Records kept in memory by Read; the engine takes no more bodies than this anyway.
+    static constexpr int kMaxKeptRecords = 1000;
+
+    // 0 when the file was opened and read (see the flags of out), -1 when it cannot be opened.
+    static int Read(const std::string& path, Contents& out);
+    // Writes into a temporary file beside the target (following symbolic links) and renames it
+    // over the target only when every line was written; the target keeps its permissions.
+    // 0 when the file was replaced, -1 otherwise (the old file, if any, is unchanged).
+    static int Write(const std::string& path, const Contents& in, WriteResult& result);
+
+    // The text of a file, as Write would put it; for tests and tools.
+    static std::string Format(const Contents& in);
+
+    // Text forms of single numbers as the file writes them: the fixed "%.3f" form, the "%e"
+    // form for masses, each falling back to the shortest exact form when it would lose digits.
+    static std::string FormatFixed3(double value);
+    static std::string FormatExponent(double value);
+    // Windows-1252 bytes that are not part of valid UTF-8 become UTF-8; NUL bytes are dropped.
+    static std::string ToUtf8(const std::string& bytes);
+};
