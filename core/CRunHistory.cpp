@@ -1,0 +1,64 @@
+#include "core/CRunHistory.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+// Per record beyond its bodies: the history's handle and the shared handle's control block.
+constexpr std::size_t kRecordOverhead = sizeof(CRunHistory::Record) + 32;
+
+} // namespace
+
+int CRunHistory::Append(std::unique_ptr<CBodyList> record) {
+    if (!record) {
+        return 0;
+    }
+    const std::size_t bytes = RecordBytes(record->GetCount());
+    try {
+        Record shared(std::move(record));
+        std::lock_guard guard(m_lock);
+        m_records.push_back(std::move(shared));
+        m_bytes += bytes;
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a long recording: the record is dropped and the caller decides
+        // whether to go on recording.
+        return -1;
+    }
+    return 0;
+}
+
+void CRunHistory::DeleteAll() {
+    std::vector<Record> old;
+    {
+        std::lock_guard guard(m_lock);
+        old.swap(m_records);
+        m_bytes = 0;
+    }
+    // The records are released here, outside the lock; those a reader still holds live on
+    // with the reader.
+}
+
+int CRunHistory::GetCount() const {
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(m_records.size());
+}
+
+CRunHistory::Record CRunHistory::GetRecord(int index) const {
+    std::lock_guard guard(m_lock);
+    if (index < 0 || index >= static_cast<int>(m_records.size())) {
+        return nullptr;
+    }
+    return m_records[static_cast<std::size_t>(index)];
+}
+
+std::size_t CRunHistory::GetMemoryBytes() const {
+    std::lock_guard guard(m_lock);
+    return m_bytes;
+}
+
+std::size_t CRunHistory::RecordBytes(int count) {
+    const std::size_t bodies = count > 0 ? static_cast<std::size_t>(count) : 0;
+    // The list's own id index holds about one int per body.
+    return sizeof(CBodyList) + bodies * (sizeof(CCelestialBody) + sizeof(int)) + kRecordOverhead;
+}
