@@ -3,6 +3,7 @@
 #include "core/CMessageSink.h"
 
 #include <new>
+#include <utility>
 
 CBodyList::CBodyList() = default;
 
@@ -110,6 +111,16 @@ void CBodyList::CopyFrom(const CBodyList& source) {
     m_bodies = source.m_bodies;
     m_indexOfId = source.m_indexOfId;
     m_time = source.m_time;
+}
+
+void CBodyList::Swap(CBodyList& other) {
+    if (&other == this) {
+        return;
+    }
+    std::scoped_lock guard(m_lock, other.m_lock);
+    m_bodies.swap(other.m_bodies);
+    m_indexOfId.swap(other.m_indexOfId);
+    std::swap(m_time, other.m_time);
 }
 
 void CBodyList::CopyBodiesTo(std::vector<CCelestialBody>& out) const {

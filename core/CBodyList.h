@@ -36,6 +36,8 @@ public:
     void RemoveAll();
     // Replaces the contents (bodies and time) with a copy of source's, reusing storage.
     void CopyFrom(const CBodyList& source);
+    // Exchanges the contents (bodies and time) of the two lists, without copying a body.
+    void Swap(CBodyList& other);
     // Copies every body into out, in list order, under one lock.
     void CopyBodiesTo(std::vector<CCelestialBody>& out) const;
     void Reserve(int count);

@@ -28,7 +28,9 @@ int CStateBuffer::Get(CBodyList& out) {
         if (m_aborted) {
             return -1;
         }
-        out.CopyFrom(m_slots[m_readIndex]);
+        // The consumer takes the slot's bodies and leaves its old storage for a later Put to reuse,
+        // so the lock is held for a swap rather than a copy.
+        out.Swap(m_slots[m_readIndex]);
         m_readIndex = (m_readIndex + 1) % kCapacity;
         --m_count;
     }

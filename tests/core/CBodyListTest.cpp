@@ -163,3 +163,19 @@ TEST(CBodyListThreads, ReadersSeeWholeBodiesWhileAWriterUpdates) {
     reader.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+TEST_F(CBodyListFixture, SwapExchangesBodiesIndexAndTime) {
+    list.SetTime(10.0);
+    CBodyList other;
+    other.Insert(Body(40, 4.0));
+    other.SetTime(20.0);
+    list.Swap(other);
+    EXPECT_EQ(Ids(list), (std::vector<int>{40}));
+    EXPECT_EQ(Ids(other), (std::vector<int>{5, 2, 7}));
+    EXPECT_EQ(list.GetTime(), 20.0);
+    EXPECT_EQ(other.GetTime(), 10.0);
+    ASSERT_NE(list.FindById(40), nullptr);
+    EXPECT_EQ(list.FindById(5), nullptr);
+    ASSERT_NE(other.FindById(7), nullptr);
+    EXPECT_EQ(other.FindById(7)->GetPosition().x, 70.0);
+}
