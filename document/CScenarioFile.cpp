@@ -1,5 +1,6 @@
 #include "document/CScenarioFile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -536,7 +537,8 @@ int CScenarioFile::Read(const std::string& path, Contents& out) {
     out.bodiesRead = false;
     int count = 0;
     if (!reader.Next(line, cut)) {
-        out.bodiesErrorLine = reader.LineNumber() + 1;
+        // Missing scale lines count too: the count belongs on line 4.
+        out.bodiesErrorLine = std::max(reader.LineNumber() + 1, 4);
     } else if (!ReadIntLine(line, cut, count) || count < 0) {
         out.bodiesErrorLine = reader.LineNumber();
     } else {
