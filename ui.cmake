@@ -4,6 +4,8 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets PrintSupport)
 find_package(OpenGL REQUIRED)
+# QTest's mouse events and signal spies for the widget tests.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 
 file(GLOB RUVO_UI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/shell/*.h
@@ -30,7 +32,7 @@ foreach(area shell views graphs dialogs units)
     if(area_tests)
         add_executable(ruvo_${area}_ui_tests ${area_tests} ${CMAKE_SOURCE_DIR}/tests/support_ui/UiTestMain.cpp)
         target_include_directories(ruvo_${area}_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-        target_link_libraries(ruvo_${area}_ui_tests PRIVATE ruvo_ui GTest::gtest)
+        target_link_libraries(ruvo_${area}_ui_tests PRIVATE ruvo_ui GTest::gtest Qt6::Test)
         target_compile_definitions(ruvo_${area}_ui_tests PRIVATE RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         gtest_discover_tests(ruvo_${area}_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             PROPERTIES TIMEOUT 300)

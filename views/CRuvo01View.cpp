@@ -106,6 +106,11 @@ QImage CRuvo01View::GetPicture() const {
     return m_picture;
 }
 
+QImage CRuvo01View::GetPublishedPicture() const {
+    std::lock_guard lock(m_pictureLock);
+    return m_picture;
+}
+
 long long CRuvo01View::GetStatesDrawn() const {
     return m_statesDrawn.load();
 }
@@ -201,6 +206,9 @@ void CRuvo01View::paintEvent(QPaintEvent*) {
         picture = m_picture;
     } else {
         picture = RenderView();
+        // Kept so that a run starting now shows this picture until its first state is drawn.
+        std::lock_guard lock(m_pictureLock);
+        m_picture = picture;
     }
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);

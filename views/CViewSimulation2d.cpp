@@ -196,10 +196,9 @@ void CViewSimulation2d::ComputeObject(CBody2d& object, const CCelestialBody& fro
 
 void CViewSimulation2d::AddBody(const CCelestialBody& body) {
     std::lock_guard lock(m_viewLock);
-    if (CBody2d* existing = FindObject(body.GetId())) {
+    if (FindObject(body.GetId())) {
         // A second object for the same body would only go stale; bring the first one up to date.
         UpdateBody(&body);
-        (void)existing;
         return;
     }
     auto object = std::make_unique<CBody2d>();
@@ -354,7 +353,7 @@ QImage CViewSimulation2d::GetTrailCanvas() const {
 
 // ---- Drawing.
 
-void CViewSimulation2d::DrawObject(const CBody2d& object, QPainter& painter, const Mapping& mapping) const {
+void CViewSimulation2d::DrawObject(CBody2d& object, QPainter& painter, const Mapping& mapping) const {
     if (!object.m_visible) {
         return;
     }
@@ -373,7 +372,7 @@ void CViewSimulation2d::DrawObject(const CBody2d& object, QPainter& painter, con
     // The circle's box runs from s - r to s + r, its right and bottom edges left out; the pen
     // of a box w wide covers w + 1 pixels.
     const QRect bounds(s.x() - r, s.y() - r, 2 * r - 1, 2 * r - 1);
-    const_cast<CBody2d&>(object).m_bounds = QRect(s.x() - r, s.y() - r, 2 * r, 2 * r);
+    object.m_bounds = QRect(s.x() - r, s.y() - r, 2 * r, 2 * r);
     if (!bounds.intersects(painter.window().adjusted(-1, -1, 1, 1))) {
         return;
     }

@@ -93,7 +93,7 @@ private:
     void ReadScales();
     void EnsureCanvas(const QSize& size);
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
-    void DrawObject(const CBody2d& object, QPainter& painter, const Mapping& mapping) const;
+    void DrawObject(CBody2d& object, QPainter& painter, const Mapping& mapping) const;
     void DrawAxes(QPainter& painter, const QPoint& origin, const QSize& client) const;
     void DrawLegends(QPainter& painter, const QSize& client) const;
     void ReadFrame(Mapping& mapping) const;

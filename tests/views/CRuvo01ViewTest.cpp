@@ -1,0 +1,153 @@
+// The display loop: states fed through the hand-off by a producer thread are drawn one by one on
+// the display thread, and the loop ends on the end-of-run state or on an abort.
+#include "views/CViewSimulation2d.h"
+
+#include "core/CBodyList.h"
+#include "core/CStateBuffer.h"
+#include "document/CRuvo01Doc.h"
+#include "support/RecordingSink.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr double kMetresPerPixel = 0.005 * 1.496e11;
+
+class DisplayLoopThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(400, 400);
+        m_view = std::make_unique<CViewSimulation2d>(&m_doc, m_window.get());
+        m_view->setGeometry(0, 0, 400, 400);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+        CCelestialBody body;
+        body.SetName("Traza");
+        body.SetMass(1.0e24);
+        body.SetColour(0x0000FF);
+        body.SetTrail(1);
+        body.SetPosition(0.0, 0.0, 0.0);
+        m_id = m_doc.InsertBody(body);
+        ASSERT_GE(m_id, 0);
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_window.reset();
+    }
+
+    // State k puts the body 10 + k pixels right of and 20 above the frame origin, clear of the
+    // axes (which every state draws into the trail canvas again).
+    void Produce(int count, bool endWithNegativeTime) {
+        CBodyList state;
+        CCelestialBody body;
+        ASSERT_EQ(m_doc.GetBodyCopyById(m_id, body), 0);
+        for (int k = 0; k < count; ++k) {
+            body.SetPosition((10 + k) * kMetresPerPixel, 0.0, 20 * kMetresPerPixel);
+            state.RemoveAll();
+            state.Insert(body);
+            const bool last = k == count - 1 && endWithNegativeTime;
+            state.SetTime(last ? -1.0 : 3600.0 * (k + 1));
+            ASSERT_EQ(m_doc.GetStateBuffer().Put(state), 0);
+        }
+    }
+
+    // Runs the display loop on its own thread while the user-interface thread keeps handling
+    // events, as it does during a run; returns once the loop has finished.
+    void RunDisplay(const std::function<void()>& producer) {
+        QSignalSpy finished(m_view.get(), &CRuvo01View::displayLoopFinished);
+        std::atomic<bool> done{false};
+        std::thread display([&] {
+            m_view->DisplayLoop(m_doc.GetStateBuffer());
+            done = true;
+        });
+        std::thread feeder(producer);
+        for (int i = 0; i < 1000 && !done; ++i) {
+            QTest::qWait(5);
+        }
+        feeder.join();
+        display.join();
+        QApplication::processEvents();
+        EXPECT_EQ(finished.count(), 1);
+    }
+
+    RecordingSink m_sink;
+    CRuvo01Doc m_doc;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<CViewSimulation2d> m_view;
+    int m_id = -1;
+};
+
+TEST_F(DisplayLoopThreads, DrawsEveryStateUntilTheEndOfRunState) {
+    // More states than the ring holds, so producer and display thread take turns.
+    constexpr int kStates = 35;
+    RunDisplay([&] { Produce(kStates, true); });
+    EXPECT_EQ(m_view->GetStatesDrawn(), kStates);
+    EXPECT_FALSE(m_view->IsDisplaying());
+    // One trail pixel per state drawn, in order along the x axis from the origin point.
+    const QImage canvas = m_view->GetTrailCanvas();
+    for (int k = 0; k < kStates; ++k) {
+        EXPECT_EQ(canvas.pixel(260 + k, 280), qRgb(255, 0, 0)) << k;
+    }
+    EXPECT_EQ(canvas.pixel(260 + kStates, 280), qRgb(0, 0, 0));
+    // The last picture is the end-of-run state's.
+    const QImage picture = m_view->GetPublishedPicture();
+    EXPECT_EQ(picture.pixel(260 + kStates - 1 + 1, 280), qRgb(255, 0, 0));
+    EXPECT_EQ(picture.pixel(260 + kStates - 1 + 5, 280), qRgb(0, 0, 0));
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(DisplayLoopThreads, FirstStateWithNegativeTimeDrawsOnceAndEnds) {
+    RunDisplay([&] { Produce(1, true); });
+    EXPECT_EQ(m_view->GetStatesDrawn(), 1);
+    // A state put after the end is left in the buffer, undrawn.
+    Produce(1, false);
+    EXPECT_EQ(m_doc.GetStateBuffer().GetCount(), 1);
+    EXPECT_EQ(m_view->GetStatesDrawn(), 1);
+}
+
+TEST_F(DisplayLoopThreads, AbortEndsTheLoopWithoutAnEndState) {
+    RunDisplay([&] {
+        Produce(3, false);
+        // Let the display thread take them, then tear the hand-off down.
+        for (int i = 0; i < 400 && m_doc.GetStateBuffer().GetCount() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_doc.GetStateBuffer().Abort();
+    });
+    EXPECT_EQ(m_view->GetStatesDrawn(), 3);
+    EXPECT_FALSE(m_view->IsDisplaying());
+    m_doc.GetStateBuffer().ClearAbort();
+}
+
+TEST_F(DisplayLoopThreads, WidgetShowsThePublishedPictureWhileTheLoopRuns) {
+    // The loop draws two states and then waits for more; meanwhile the widget paints the
+    // display thread's picture, not its own (which would also show the legends).
+    std::thread display([&] { m_view->DisplayLoop(m_doc.GetStateBuffer()); });
+    Produce(2, false);
+    for (int i = 0; i < 1000 && m_view->GetStatesDrawn() < 2; ++i) {
+        QTest::qWait(5);
+    }
+    ASSERT_EQ(m_view->GetStatesDrawn(), 2);
+    ASSERT_TRUE(m_view->IsDisplaying());
+    const QImage shown = m_view->grab().toImage();
+    EXPECT_EQ(shown.pixel(261, 280), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(15, 370), qRgb(0, 0, 0)) << "no legend in a run picture";
+    EXPECT_EQ(m_view->GetPicture(), m_view->GetPublishedPicture());
+    Produce(1, true);
+    display.join();
+    // Once the loop is over the widget draws itself again, legends included.
+    const QImage after = m_view->grab().toImage();
+    EXPECT_EQ(after.pixel(15, 370), qRgb(200, 200, 200));
+}
+
+} // namespace
