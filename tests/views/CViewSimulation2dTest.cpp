@@ -224,7 +224,8 @@ TEST_F(View2dTest, RadiusFollowsVolumeOptionWithAFloorOfThree) {
 
 TEST_F(View2dTest, ArrowIsDrawnInGreenUnderTheBody) {
     const double pixelSpeed = m_doc->GetVelocityScaleSI();
-    CCelestialBody body = MakeBody(AtPlane(-40, 50), kRed, CVector3(30.2 * pixelSpeed, 0, -10.0 * pixelSpeed));
+    CCelestialBody body =
+        MakeBody(AtPlane(-40, 50), kRed, CVector3(30.2 * pixelSpeed, 0, -10.0 * pixelSpeed));
     body.SetShowVelocity(1);
     const int id = Insert(body);
     const QImage picture = m_view->GetPicture();
