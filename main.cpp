@@ -3,5 +3,10 @@
 int main(int argc, char** argv) {
     CRuvo01App::SetDefaultSurfaceFormat();
     CRuvo01App app(argc, argv);
-    return 0;
+    if (!app.InitInstance(CRuvo01App::arguments().mid(1))) {
+        return 1;
+    }
+    const int result = CRuvo01App::exec();
+    app.ExitInstance();
+    return result;
 }

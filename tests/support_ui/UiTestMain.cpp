@@ -1,12 +1,12 @@
-// Test main for the widget tests: one QApplication with the OpenGL format the views need.
+// Test main for the widget tests: the application object (which builds nothing until its
+// start-up runs) with the OpenGL format the views need.
 #include "shell/CRuvo01App.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     CRuvo01App::SetDefaultSurfaceFormat();
-    QApplication app(argc, argv);
+    CRuvo01App app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,693 @@
+#include "shell/CMainFrame.h"
+
+#include "core/CSimulation.h"
+#include "core/CStateBuffer.h"
+#include "document/CRuvo01Doc.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CDataPagePlaceholder.h"
+#include "views/CRuvo01View.h"
+#include "views/CViewSimulation2d.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kHintFrame = 8;  // frame changed, scenario loaded, run stopped
+constexpr int kHintPaused = 9; // run paused or single step
+
+constexpr int kPaneWidths[CMainFrame::kPaneCount] = {80, 50, 150, 100, 100};
+constexpr int kRecentFileCount = 4;
+
+const QString kRunningText = QStringLiteral("Simulando...");
+const QString kPausedText = QStringLiteral("Pausa");
+const QString kStoppedText = QStringLiteral("Parado");
+
+// Numbers in the status bar always use a point, whatever the user's locale.
+QString Fixed2(double value) {
+    return QLocale::c().toString(value, 'f', 2);
+}
+
+} // namespace
+
+// The resource file lives in a static library: nothing references it unless we do.
+static void InitShellResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ruvo);
+        return true;
+    }();
+    (void)done;
+}
+
+CMainFrame::CMainFrame(CRuvo01Doc* doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
+    InitShellResources();
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/ruvo.png")));
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    CreateClientArea();
+    m_doc->SetHost(this);
+    m_doc->AddObserver(this);
+    TitleChanged();
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+    // The workers draw into a view and step the document's engine: both must be left alone
+    // before either goes.
+    if (m_threads.IsActive()) {
+        m_doc->RequestStop();
+        if (m_threads.WaitAndJoin(m_doc->GetStateBuffer(), m_waitTimeout) == 1) {
+            ++m_abortedRuns;
+        }
+    }
+    disconnect(m_displayFinished);
+    m_doc->RemoveObserver(this);
+    if (m_doc->GetHost() == this) {
+        m_doc->SetHost(nullptr);
+    }
+    // The views unregister from the document as they go; they go now, while it still exists.
+    delete m_splitter;
+    m_splitter = nullptr;
+    m_mainView = nullptr;
+    m_dataPage = nullptr;
+}
+
+// ---- Actions, menus, toolbars, status bar.
+
+QAction* CMainFrame::AddAction(int command, const QString& text, const QString& icon, bool checkable) {
+    auto* action = new QAction(text, this);
+    action->setData(command);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    if (!icon.isEmpty()) {
+        action->setIcon(QIcon(QStringLiteral(":/shell/%1.png").arg(icon)));
+        action->setIconVisibleInMenu(false);
+    }
+    action->setCheckable(checkable);
+    m_actions[command] = action;
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    connect(AddAction(kFileNewScenario, QStringLiteral("&Nuevo"), QStringLiteral("tb128_new")),
+            &QAction::triggered, this, [this] {
+                m_doc->FileNew();
+                RefreshStatusBar();
+                UpdateCommandStates();
+            });
+    connect(AddAction(kFileOpenScenario, QStringLiteral("&Abrir"), QStringLiteral("tb128_open")),
+            &QAction::triggered, this, [this] {
+                m_doc->FileOpen();
+                RefreshTimePane();
+                RefreshStatusBar();
+                UpdateCommandStates();
+            });
+    connect(AddAction(kFileSaveScenario, QStringLiteral("&Grabar"), QStringLiteral("tb128_save")),
+            &QAction::triggered, this, [this] { m_doc->FileSave(); });
+    connect(AddAction(kFileSaveScenarioAs, QStringLiteral("Grabar Como")), &QAction::triggered, this,
+            [this] { m_doc->FileSaveAs(); });
+    AddAction(kFilePrint, QStringLiteral("&Imprimir"), QStringLiteral("tb128_print"));
+    connect(AddAction(kAppExit, QStringLiteral("Salir")), &QAction::triggered, this, &QWidget::close);
+    connect(AddAction(kAppAbout, QStringLiteral("Acerca de"), QStringLiteral("tb128_about")),
+            &QAction::triggered, this, [this] {
+                CAboutDlg about(this);
+                about.exec();
+            });
+
+    connect(AddAction(kViewSimulation2d, QStringLiteral("2D")), &QAction::triggered, this,
+            [this] { SwitchMainView(kViewSimulation2d); });
+    AddAction(kViewSimulation3d, QStringLiteral("3D"));
+    AddAction(kViewEnergy, QStringLiteral("&Energía"));
+    AddAction(kViewTranslation, QStringLiteral("Translación"));
+
+    AddAction(kObjectInsert, QStringLiteral("&Insertar"));
+    AddAction(kObjectModify, QStringLiteral("Modificar"));
+    AddAction(kObjectDelete, QStringLiteral("&Borrar"));
+    AddAction(kObjectCopy, QStringLiteral("&Copiar"));
+    AddAction(kObjectPaste, QStringLiteral("&Pegar"));
+    AddAction(kObjectActive, QStringLiteral("&Activo"));
+
+    connect(AddAction(kRun, QStringLiteral("&Ejecutar")), &QAction::triggered, this, &CMainFrame::OnRun);
+    connect(AddAction(kRunButton, QStringLiteral("Ejecutar"), QStringLiteral("tb136_run")),
+            &QAction::triggered, this, &CMainFrame::OnRun);
+    connect(AddAction(kPause, QStringLiteral("&Pausa"), QStringLiteral("tb136_pause"), true),
+            &QAction::triggered, this, &CMainFrame::OnPause);
+    connect(AddAction(kStop, QStringLiteral("Parar")), &QAction::triggered, this, &CMainFrame::OnStop);
+    connect(AddAction(kStopButton, QStringLiteral("Parar"), QStringLiteral("tb136_stop")),
+            &QAction::triggered, this, &CMainFrame::OnStop);
+    connect(AddAction(kStepOnce, QStringLiteral("Paso a paso"), QStringLiteral("tb136_step")),
+            &QAction::triggered, this, &CMainFrame::OnStepOnce);
+    connect(AddAction(kRecord, QStringLiteral("Grabacion"), QStringLiteral("tb136_record"), true),
+            &QAction::triggered, this, &CMainFrame::OnRecord);
+    connect(AddAction(kSetInitial, QStringLiteral("Establecer Objetos Iniciales")), &QAction::triggered, this,
+            [this] { m_doc->GetSimulation().SetInitialFromWorking(); });
+
+    AddAction(kOptionsSimulation, QStringLiteral("Simulación"));
+    connect(AddAction(kOptionsTrail, QStringLiteral("Rastro"), QString(), true), &QAction::triggered, this,
+            &CMainFrame::OnTrail);
+    AddAction(kOptionsScales, QStringLiteral("Ver Escalas"));
+
+    connect(AddAction(kToolSelect, QStringLiteral("Seleccionar"), QStringLiteral("tb134_select")),
+            &QAction::triggered, this, [this] { ForwardToSimulationView(&CRuvo01View::OnToolSelect); });
+    connect(AddAction(kToolZoomIn, QStringLiteral("Acercar"), QStringLiteral("tb134_zoomin")),
+            &QAction::triggered, this, [this] { ForwardToSimulationView(&CRuvo01View::OnZoomIn); });
+    connect(AddAction(kToolZoomOut, QStringLiteral("Alejar"), QStringLiteral("tb134_zoomout")),
+            &QAction::triggered, this, [this] { ForwardToSimulationView(&CRuvo01View::OnZoomOut); });
+    connect(AddAction(kToolPan, QStringLiteral("Mover"), QStringLiteral("tb134_pan")), &QAction::triggered,
+            this, [this] { ForwardToSimulationView(&CRuvo01View::OnToolPan); });
+
+    // Accelerators that reach commands without a menu item of their own. Ctrl+A and Ctrl+G
+    // are the scenario commands, so a file is never written over with anything else.
+    struct Accelerator {
+        int command;
+        QKeySequence keys;
+    };
+    const Accelerator accelerators[] = {
+        {kFrameworkNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {kFrameworkOpen, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {kFrameworkSave, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {kFrameworkPrint, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {kNextPane, QKeySequence(Qt::Key_F6)},
+        {kPreviousPane, QKeySequence(Qt::SHIFT | Qt::Key_F6)},
+        {kMovePlusX, QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {kMoveMinusX, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {kMovePlusY, QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {kMoveMinusY, QKeySequence(Qt::ALT | Qt::Key_Down)},
+        {kMovePlusZ, QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+        {kMoveMinusZ, QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+    };
+    for (const Accelerator& accelerator : accelerators) {
+        QAction* action = AddAction(accelerator.command, QString());
+        action->setShortcut(accelerator.keys);
+        addAction(action);
+    }
+    connect(m_actions[kFrameworkNew], &QAction::triggered, this, &CMainFrame::OnFrameworkNew);
+    connect(m_actions[kFrameworkOpen], &QAction::triggered, m_actions[kFileOpenScenario], &QAction::trigger);
+    connect(m_actions[kFrameworkSave], &QAction::triggered, m_actions[kFileSaveScenario], &QAction::trigger);
+    connect(m_actions[kNextPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
+    connect(m_actions[kPreviousPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
+}
+
+void CMainFrame::CreateMenus() {
+    auto add = [this](QMenu* menu, std::initializer_list<int> commands) {
+        for (int command : commands) {
+            if (command == 0) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(m_actions[command]);
+            }
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    };
+    QMenuBar* bar = menuBar();
+    add(bar->addMenu(QStringLiteral("&Fichero")), {kFileNewScenario, kFileOpenScenario, 0, kFileSaveScenario,
+                                                   kFileSaveScenarioAs, 0, kFilePrint, 0, kAppExit});
+    QMenu* views = bar->addMenu(QStringLiteral("&Vistas"));
+    add(views, {kViewSimulation2d, kViewSimulation3d, 0});
+    add(views->addMenu(QStringLiteral("Gráficas")), {kViewEnergy, kViewTranslation});
+    add(bar->addMenu(QStringLiteral("&Objeto")),
+        {kObjectInsert, kObjectModify, kObjectDelete, 0, kObjectCopy, kObjectPaste, 0, kObjectActive});
+    add(bar->addMenu(QStringLiteral("Simulación")), {kRun, kPause, kStop, 0, kSetInitial});
+    m_optionsMenu = bar->addMenu(QStringLiteral("Opciones"));
+    // Re-applying the trail option comes before the availability check that the menu asks for.
+    connect(m_optionsMenu, &QMenu::aboutToShow, this, &CMainFrame::OnOptionsMenuAboutToShow);
+    add(m_optionsMenu, {kOptionsSimulation, kOptionsTrail, 0, kOptionsScales});
+}
+
+void CMainFrame::CreateToolBars() {
+    struct Bar {
+        int resource;
+        const char* title;
+        QSize buttons;
+        std::initializer_list<int> commands;
+    };
+    const Bar bars[] = {
+        {128,
+         "Fichero",
+         QSize(16, 15),
+         {kFileNewScenario, kFileOpenScenario, kFileSaveScenario, 0, kFilePrint, kAppAbout}},
+        {134, "Herramientas", QSize(16, 17), {kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}},
+        {136, "Simulación", QSize(16, 15), {kRecord, kRunButton, kStepOnce, kStopButton, kPause}},
+    };
+    for (const Bar& bar : bars) {
+        auto* toolBar = new QToolBar(QString::fromUtf8(bar.title), this);
+        toolBar->setObjectName(QStringLiteral("toolBar%1").arg(bar.resource));
+        toolBar->setIconSize(bar.buttons);
+        toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+        for (int command : bar.commands) {
+            if (command == 0) {
+                toolBar->addSeparator();
+            } else {
+                toolBar->addAction(m_actions[command]);
+            }
+        }
+        addToolBar(Qt::TopToolBarArea, toolBar);
+        m_toolBars[bar.resource] = toolBar;
+    }
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    for (int i = 0; i < kPaneCount; ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        pane->setMinimumWidth(kPaneWidths[i]);
+        // As wide as the pane's width says, and wider when the text needs it.
+        pane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        pane->setFrameStyle(i == kPaneBodyName ? QFrame::NoFrame : (QFrame::Panel | QFrame::Sunken));
+        bar->addWidget(pane);
+        m_panes[i] = pane;
+    }
+    SetRunStatePane(kStoppedText);
+}
+
+void CMainFrame::CreateClientArea() {
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_dataPage = new CDataPagePlaceholder;
+    m_splitter->addWidget(m_dataPage);
+    setCentralWidget(m_splitter);
+    SwitchMainView(kViewSimulation2d);
+    // The main pane takes what the window gains or loses; the data page keeps its height.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_dataPage->setFocus();
+}
+
+// ---- Panes.
+
+QWidget* CMainFrame::MakeView(int viewCommand) {
+    if (m_viewFactory) {
+        return m_viewFactory(viewCommand, m_doc);
+    }
+    switch (viewCommand) {
+    case kViewSimulation2d:
+        return new CViewSimulation2d(m_doc);
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::SetViewFactory(ViewFactory factory) {
+    m_viewFactory = std::move(factory);
+}
+
+int CMainFrame::SwitchMainView(int viewCommand) {
+    if (IsRunInProgress()) {
+        return -1;
+    }
+    QWidget* view = MakeView(viewCommand);
+    if (!view) {
+        return -1;
+    }
+    view->setObjectName(QStringLiteral("mainView"));
+    if (view->focusPolicy() == Qt::NoFocus) {
+        // F6 and a click must be able to make it the active pane.
+        view->setFocusPolicy(Qt::StrongFocus);
+    }
+    QWidget* old = m_mainView;
+    if (old) {
+        m_splitter->replaceWidget(0, view);
+        delete old;
+    } else {
+        m_splitter->insertWidget(0, view);
+    }
+    m_mainView = view;
+    m_mainViewCommand = viewCommand;
+    FitDataPage();
+    view->setFocus();
+    UpdateCommandStates();
+    return 0;
+}
+
+void CMainFrame::FitDataPage() {
+    const int natural = m_dataPage->sizeHint().height();
+    const int available = m_splitter->height() - m_splitter->handleWidth();
+    m_splitter->setSizes({std::max(available - natural, 0), std::min(natural, std::max(available, 0))});
+}
+
+QWidget* CMainFrame::GetMainView() const {
+    return m_mainView;
+}
+
+int CMainFrame::GetMainViewCommand() const {
+    return m_mainViewCommand;
+}
+
+CRuvo01View* CMainFrame::GetSimulationView() const {
+    return qobject_cast<CRuvo01View*>(m_mainView);
+}
+
+QWidget* CMainFrame::GetDataPage() const {
+    return m_dataPage;
+}
+
+QSplitter* CMainFrame::GetSplitter() const {
+    return m_splitter;
+}
+
+void CMainFrame::MovePaneFocus() {
+    // With two panes, the next and the previous pane are the same one: the other.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inMain = focus && m_mainView && (focus == m_mainView || m_mainView->isAncestorOf(focus));
+    QWidget* target = inMain ? m_dataPage : m_mainView;
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- Status bar.
+
+void CMainFrame::SetRunStatePane(const QString& text) {
+    m_panes[kPaneRunState]->setText(text);
+}
+
+void CMainFrame::RefreshStatusBar() {
+    // A copy of the active body: during a run the compute thread owns the stored records.
+    CCelestialBody body;
+    if (m_doc->GetActiveBodyCopy(body) == 0) {
+        CVector3 position;
+        m_doc->GetSimulation().AbsoluteToFramePosition(body.GetPosition(), position);
+        const CDistanceMeasure scale = m_doc->GetDistanceScale();
+        m_panes[kPaneBodyName]->setText(QString::fromUtf8(body.GetNameText()));
+        m_panes[kPaneBodyPosition]->setText(QStringLiteral("%1 %2 %3 %4")
+                                                .arg(Fixed2(scale.ConvertFromSI(position.GetX())),
+                                                     Fixed2(scale.ConvertFromSI(position.GetY())),
+                                                     Fixed2(scale.ConvertFromSI(position.GetZ())),
+                                                     QString::fromUtf8(scale.GetUnitNameText())));
+    } else {
+        m_panes[kPaneBodyName]->clear();
+        m_panes[kPaneBodyPosition]->clear();
+    }
+    m_panes[kPaneFrame]->setText(QString::fromStdString(m_doc->GetFrameLabel()));
+    RefreshTimePane();
+}
+
+void CMainFrame::RefreshTimePane() {
+    const CTimeMeasure unit = m_doc->GetTimeDisplayUnit();
+    const double time = unit.ConvertFromSI(m_doc->GetSimulation().GetSimulatedTime());
+    m_panes[kPaneTime]->setText(
+        QStringLiteral("%1 %2").arg(Fixed2(time), QString::fromUtf8(unit.GetUnitNameText())));
+}
+
+void CMainFrame::RefreshDataPage() {
+    // The data page of the active body is a placeholder for now: nothing to show yet.
+}
+
+QString CMainFrame::GetPaneText(int pane) const {
+    return pane >= 0 && pane < kPaneCount ? m_panes[pane]->text() : QString();
+}
+
+QLabel* CMainFrame::GetPane(int pane) const {
+    return pane >= 0 && pane < kPaneCount ? m_panes[pane] : nullptr;
+}
+
+// ---- Commands.
+
+QAction* CMainFrame::GetAction(int command) const {
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QToolBar* CMainFrame::GetToolBar(int resource) const {
+    const auto found = m_toolBars.find(resource);
+    return found == m_toolBars.end() ? nullptr : found->second;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool running = IsRunInProgress();
+    const bool simulationView = GetSimulationView() != nullptr;
+    const bool paused = m_actions[kPause]->isChecked();
+    const bool bodies = m_doc->GetBodyCount() > 0;
+    const auto enable = [this](std::initializer_list<int> commands, bool on) {
+        for (int command : commands) {
+            m_actions[command]->setEnabled(on);
+        }
+    };
+    enable({kFileNewScenario, kFileOpenScenario, kFileSaveScenario, kFileSaveScenarioAs, kAppExit, kAppAbout,
+            kSetInitial, kFrameworkNew, kFrameworkOpen, kFrameworkSave, kNextPane, kPreviousPane},
+           true);
+    enable({kRun, kRunButton}, simulationView && !running);
+    enable({kPause, kRecord, kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}, simulationView);
+    enable({kStop, kStopButton}, simulationView && !paused);
+    enable({kStepOnce}, simulationView && paused && !running);
+    enable({kViewSimulation2d}, !running);
+    enable({kOptionsTrail}, bodies);
+    // Commands whose windows and dialogs are not part of the program yet.
+    enable({kFilePrint, kFrameworkPrint, kViewSimulation3d, kViewEnergy, kViewTranslation, kObjectInsert,
+            kObjectModify, kObjectDelete, kObjectCopy, kObjectPaste, kObjectActive, kOptionsSimulation,
+            kOptionsScales, kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ},
+           false);
+    // Recording switches itself off when its memory runs out; the button follows the engine.
+    m_actions[kRecord]->setChecked(m_doc->GetSimulation().GetRecording() != 0);
+    m_actions[kOptionsTrail]->setChecked(m_doc->GetTrailOption() != 0);
+}
+
+void CMainFrame::ForwardToSimulationView(void (CRuvo01View::*tool)()) {
+    if (CRuvo01View* view = GetSimulationView()) {
+        (view->*tool)();
+    }
+}
+
+void CMainFrame::OnTrail() {
+    const int on = m_actions[kOptionsTrail]->isChecked() ? 1 : 0;
+    m_doc->SetTrailForAll(on);
+    m_doc->SetTrailOption(on);
+}
+
+void CMainFrame::OnOptionsMenuAboutToShow() {
+    // The global option wins over trails set body by body.
+    if (m_doc->GetBodyCount() > 0) {
+        m_doc->SetTrailForAll(m_doc->GetTrailOption());
+    }
+}
+
+void CMainFrame::OnFrameworkNew() {
+    // New scenario settings for the bodies already there, as a fresh document has them.
+    StopRun();
+    if (!m_doc->SaveModified()) {
+        return;
+    }
+    m_doc->OnNewDocument();
+    RefreshStatusBar();
+    UpdateCommandStates();
+}
+
+// ---- Run control.
+
+bool CMainFrame::IsRunInProgress() const {
+    return m_threads.IsActive();
+}
+
+void CMainFrame::SetRunWaitTimeout(int milliseconds) {
+    m_waitTimeout = milliseconds;
+}
+
+int CMainFrame::GetAbortedRunCount() const {
+    return m_abortedRuns;
+}
+
+void CMainFrame::SetPauseMark(bool on) {
+    m_actions[kPause]->setChecked(on);
+}
+
+void CMainFrame::OnRun() {
+    if (IsRunInProgress() || !GetSimulationView()) {
+        return;
+    }
+    StartRun();
+    UpdateCommandStates();
+}
+
+void CMainFrame::StartRun() {
+    CRuvo01View* view = GetSimulationView();
+    m_displayView = view;
+    CStateBuffer& buffer = m_doc->GetStateBuffer();
+    CSimulation& engine = m_doc->GetSimulation();
+    buffer.ClearAbort();
+    const unsigned generation = ++m_runGeneration;
+    m_displayFinished = connect(
+        view, &CRuvo01View::displayLoopFinished, this,
+        [this, generation] { OnDisplayLoopFinished(generation); }, Qt::QueuedConnection);
+    m_threads.Start([view, &buffer] { view->DisplayLoop(buffer); },
+                    [&engine, &buffer] { engine.Run(buffer); });
+    // Until the engine has taken up the run, a stop or pause asked for now could be read by
+    // it as the state to start from; wait (a thread start, normally) until it runs or is over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (engine.GetRunState() != CSimulation::kRunning && !m_threads.HasFinished() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    SetRunStatePane(kRunningText);
+    SetPauseMark(false);
+}
+
+void CMainFrame::WaitForRunThreads() {
+    if (!m_threads.IsActive()) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_threads.WaitAndJoin(m_doc->GetStateBuffer(), m_waitTimeout) == 1) {
+        ++m_abortedRuns;
+    }
+    QApplication::restoreOverrideCursor();
+    disconnect(m_displayFinished);
+    m_displayView = nullptr;
+}
+
+void CMainFrame::OnStop() {
+    SetRunStatePane(kStoppedText);
+    m_doc->RequestStop();
+    WaitForRunThreads();
+    RefreshTimePane();
+    RefreshDataPage();
+    RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintFrame);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnPause() {
+    if (!m_actions[kPause]->isChecked()) {
+        // The mark was on: this resumes the run.
+        if (GetSimulationView() && !IsRunInProgress()) {
+            StartRun();
+        }
+        UpdateCommandStates();
+        return;
+    }
+    SetRunStatePane(kPausedText);
+    m_doc->GetSimulation().RequestPause();
+    WaitForRunThreads();
+    RefreshTimePane();
+    RefreshDataPage();
+    RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintPaused);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStepOnce() {
+    if (IsRunInProgress() || !m_actions[kPause]->isChecked()) {
+        return;
+    }
+    CSimulation& engine = m_doc->GetSimulation();
+    engine.StepOnce();
+    if (CRuvo01View* view = GetSimulationView()) {
+        view->RedrawNow(&engine.GetWorkingList());
+    }
+    RefreshTimePane();
+    RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintPaused);
+}
+
+void CMainFrame::OnRecord() {
+    m_doc->GetSimulation().SetRecording(m_actions[kRecord]->isChecked() ? 1 : 0);
+}
+
+void CMainFrame::OnDisplayLoopFinished(unsigned generation) {
+    // Stop and pause join the threads themselves; what arrives after them is stale.
+    if (generation != m_runGeneration || !m_threads.IsActive()) {
+        return;
+    }
+    // The run ended by itself (no bodies, or a body was inserted): show it stopped.
+    WaitForRunThreads();
+    if (m_doc->GetSimulation().GetRunState() != CSimulation::kStopped) {
+        m_doc->RequestStop();
+    }
+    SetRunStatePane(kStoppedText);
+    RefreshTimePane();
+    RefreshDataPage();
+    RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintFrame);
+    UpdateCommandStates();
+    emit runEnded();
+}
+
+// ---- Document host.
+
+bool CMainFrame::ChooseOpenPath(std::string& path) {
+    CFileChooser* chooser = m_fileChooser ? m_fileChooser : &m_fileDialogs;
+    return chooser->ChooseOpenPath(this, path);
+}
+
+bool CMainFrame::ChooseSavePath(std::string& path) {
+    CFileChooser* chooser = m_fileChooser ? m_fileChooser : &m_fileDialogs;
+    return chooser->ChooseSavePath(this, path);
+}
+
+void CMainFrame::SetFileChooser(CFileChooser* chooser) {
+    m_fileChooser = chooser;
+}
+
+void CMainFrame::StopRun() {
+    const bool paused = m_actions[kPause]->isChecked();
+    SetPauseMark(false);
+    if (IsRunInProgress() || paused) {
+        OnStop();
+    }
+}
+
+void CMainFrame::TitleChanged() {
+    setWindowTitle(QString::fromStdString(m_doc->GetTitle()) + QStringLiteral(" - ruvo01"));
+    const QString path = QString::fromStdString(m_doc->GetPathName());
+    if (!path.isEmpty() && path != m_recentPath) {
+        m_recentPath = path;
+        AddToRecentFiles(path);
+    }
+}
+
+void CMainFrame::AddToRecentFiles(const QString& path) {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Recent File List"));
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!file.isEmpty() && file != path) {
+            files.append(file);
+        }
+    }
+    files.prepend(path);
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const int index = i - 1;
+        if (index < files.size()) {
+            settings.setValue(QStringLiteral("File%1").arg(i), files[index]);
+        } else {
+            settings.remove(QStringLiteral("File%1").arg(i));
+        }
+    }
+}
+
+void CMainFrame::OnUpdate(int, const CCelestialBody*) {
+    // Bodies come and go with hints: "Rastro" and the run commands follow.
+    UpdateCommandStates();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (IsRunInProgress()) {
+        OnStop();
+    }
+    if (!m_doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QSettings settings;
+    settings.setValue(QStringLiteral("Settings/MainFrameGeometry"), saveGeometry());
+    event->accept();
+}
