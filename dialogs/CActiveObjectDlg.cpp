@@ -1,0 +1,81 @@
+#include "dialogs/CActiveObjectDlg.h"
+
+#include "core/CCelestialBody.h"
+#include "dialogs/CDialogUnits.h"
+#include "document/CRuvo01Doc.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+constexpr int kWidth = 189; // dialog units
+constexpr int kHeight = 111;
+} // namespace
+
+CActiveObjectDlg::CActiveObjectDlg(CRuvo01Doc* doc, QWidget* parent) : QDialog(parent), m_doc(doc) {
+    setObjectName(QStringLiteral("CActiveObjectDlg"));
+    setWindowTitle(QStringLiteral("Objetos Celestes"));
+    const CDialogUnits units(font());
+    setFixedSize(units.Size(kWidth, kHeight));
+
+    auto* label = new QLabel(QStringLiteral("Objeto Activo"), this);
+    units.Place(label, 10, 10, 44, 8);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(CDialogUnits::ControlName(kList));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Entries stay where they are put: the document's order, not the alphabet's.
+    m_list->setSortingEnabled(false);
+    units.Place(m_list, 10, 20, 132, 84);
+    label->setBuddy(m_list);
+
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(CDialogUnits::ControlName(kOk));
+    ok->setDefault(true);
+    units.Place(ok, 144, 93, 38, 11);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel->setObjectName(CDialogUnits::ControlName(kCancel));
+    units.Place(cancel, 144, 79, 38, 11);
+    connect(ok, &QPushButton::clicked, this, &CActiveObjectDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CActiveObjectDlg::reject);
+}
+
+void CActiveObjectDlg::showEvent(QShowEvent* event) {
+    if (!m_filled) {
+        m_filled = true;
+        FillList();
+    }
+    QDialog::showEvent(event);
+}
+
+void CActiveObjectDlg::FillList() {
+    if (!m_doc) {
+        return;
+    }
+    const int count = m_doc->GetBodyCount();
+    for (int i = 0; i < count; ++i) {
+        CCelestialBody body;
+        if (m_doc->GetBodyCopy(i, body) != 0) {
+            continue; // the list shrank meanwhile (a run may be going on)
+        }
+        auto* item = new QListWidgetItem(QString::fromUtf8(body.GetNameText()));
+        item->setData(Qt::UserRole, body.GetId());
+        m_list->insertItem(m_list->count(), item);
+    }
+    m_list->clearSelection();
+}
+
+void CActiveObjectDlg::accept() {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    m_chosenId = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+    QDialog::accept();
+}
+
+int CActiveObjectDlg::ChooseActiveBody(CRuvo01Doc& doc, QWidget* parent) {
+    CActiveObjectDlg dialog(&doc, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return 0;
+    }
+    doc.SetActiveBodyById(dialog.GetChosenId());
+    return 1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// How our dialogs exchange a double with an edit field: "%.15g"-like text with a point, and a
+// parse that takes a whole number or nothing, whatever the user's locale. User-interface thread.
+class CNumberField {
+public:
+    static constexpr int kNumber = 0;
+    static constexpr int kNotANumber = -1;
+    // A number too large or too small in magnitude for a double ("1e400", "1e-400").
+    static constexpr int kOutOfRange = -2;
+
+    // What a dialog says when a number field does not hold a number.
+    static constexpr const char* kNotANumberMessage = "Introduzca un número.";
+
+    // Parses text, surrounding blanks and one leading '+' allowed; "inf" and "nan" parse as
+    // numbers, so callers that need a finite value test it. kNumber (value set), kNotANumber
+    // or kOutOfRange (value untouched).
+    static int Parse(const QString& text, double& value);
+    // At most 15 significant digits, so 0.005 reads "0.005" and not its binary neighbour.
+    static QString Format(double value);
+};

@@ -1,0 +1,250 @@
+#include "dialogs/CScalesDlg.h"
+
+#include "core/CMessageSink.h"
+#include "dialogs/CDialogUnits.h"
+#include "dialogs/CNumberField.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+constexpr int kWidth = 140; // dialog units
+constexpr int kHeight = 60;
+} // namespace
+
+CScalesDlg::CScalesDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("CScalesDlg"));
+    setWindowTitle(QStringLiteral("Escalas"));
+    setModal(false);
+    CreateControls();
+}
+
+void CScalesDlg::CreateControls() {
+    const CDialogUnits units(font());
+    setFixedSize(units.Size(kWidth, kHeight));
+
+    auto label = [&](const char* text, int x, int y, int w, int h) {
+        auto* widget = new QLabel(QString::fromUtf8(text), this);
+        units.Place(widget, x, y, w, h);
+    };
+    auto edit = [&](int id, int x, int y, int w, int h) {
+        auto* widget = new QLineEdit(this);
+        widget->setObjectName(CDialogUnits::ControlName(id));
+        units.Place(widget, x, y, w, h);
+        return widget;
+    };
+    auto combo = [&](auto* box, int id, int x, int y, int w) {
+        box->setObjectName(CDialogUnits::ControlName(id));
+        units.PlaceAtNaturalHeight(box, x, y, w);
+        return box;
+    };
+
+    // Created in the order of the table, which is also the tab order.
+    label("Tiempo", 4, 5, 24, 8);
+    m_rows[kRowTime].edit = edit(kTimeValue, 41, 2, 34, 12);
+    m_timeCombo = combo(new CTimeCombo(this), kTimeUnit, 78, 1, 54);
+    label("Espacio", 4, 18, 26, 8);
+    m_rows[kRowSpace].edit = edit(kSpaceValue, 41, 16, 34, 12);
+    m_spaceCombo = combo(new CDistanceCombo(this), kSpaceUnit, 78, 16, 54);
+    label("Velocidad", 4, 30, 32, 8);
+    m_rows[kRowVelocity].edit = edit(kVelocityValue, 41, 30, 34, 12);
+    m_velocityCombo = combo(new CVelocityCombo(this), kVelocityUnit, 78, 30, 54);
+
+    m_rows[kRowTime].box = m_timeCombo;
+    m_rows[kRowTime].measure = m_timeCombo;
+    m_rows[kRowSpace].box = m_spaceCombo;
+    m_rows[kRowSpace].measure = m_spaceCombo;
+    m_rows[kRowVelocity].box = m_velocityCombo;
+    m_rows[kRowVelocity].measure = m_velocityCombo;
+
+    auto button = [&](const char* text, int id, int x) {
+        auto* widget = new QPushButton(QString::fromUtf8(text), this);
+        widget->setObjectName(CDialogUnits::ControlName(id));
+        units.Place(widget, x, 44, 30, 13);
+        return widget;
+    };
+    QPushButton* ok = button("OK", kOk, 0);
+    ok->setDefault(true);
+    QPushButton* cancel = button("Cancel", kCancel, 40);
+    // A click on Cancel leaves the focus where it is, so a value about to be thrown away is
+    // not checked (and complained about) first. Tab still reaches the button.
+    cancel->setFocusPolicy(Qt::TabFocus);
+    QPushButton* apply = button("Aplicar", kApply, 80);
+
+    connect(ok, &QPushButton::clicked, this, &CScalesDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CScalesDlg::reject);
+    connect(apply, &QPushButton::clicked, this, &CScalesDlg::OnApply);
+    for (int row = 0; row < kRowCount; ++row) {
+        connect(m_rows[row].box, &QComboBox::currentIndexChanged, this,
+                [this, row](int index) { OnUnitChanged(row, index); });
+        connect(m_rows[row].edit, &QLineEdit::editingFinished, this, [this, row] { OnValueEdited(row); });
+    }
+}
+
+void CScalesDlg::SetSpaceMeasure(const CDistanceMeasure& measure) {
+    m_spaceCombo->Assign(measure);
+    m_rows[kRowSpace].value = measure.GetValue();
+}
+
+void CScalesDlg::SetVelocityMeasure(const CVelocityMeasure& measure) {
+    m_velocityCombo->Assign(measure);
+    m_rows[kRowVelocity].value = measure.GetValue();
+}
+
+void CScalesDlg::SetTimeMeasure(const CTimeMeasure& measure) {
+    m_timeCombo->Assign(measure);
+    m_rows[kRowTime].value = measure.GetValue();
+}
+
+int CScalesDlg::CreateModeless() {
+    m_cancelled = false;
+    m_closed = false;
+    {
+        // The lists are rebuilt for every showing; filling them is not a user's choice of unit.
+        const QSignalBlocker blockSpace(m_spaceCombo);
+        const QSignalBlocker blockVelocity(m_velocityCombo);
+        const QSignalBlocker blockTime(m_timeCombo);
+        m_spaceCombo->clear();
+        m_spaceCombo->FillUnits();
+        m_spaceCombo->SetValue(m_rows[kRowSpace].value);
+        m_velocityCombo->clear();
+        m_velocityCombo->FillUnits();
+        m_velocityCombo->SetValue(m_rows[kRowVelocity].value);
+        m_timeCombo->clear();
+        m_timeCombo->FillUnits();
+        m_timeCombo->SetValue(m_rows[kRowTime].value);
+    }
+    KeepStanding();
+    WriteFields();
+    show();
+    raise();
+    activateWindow();
+    return 0;
+}
+
+void CScalesDlg::CopySpaceMeasure(CDistanceMeasure& out) const {
+    out.Assign(*m_spaceCombo);
+}
+
+void CScalesDlg::CopyVelocityMeasure(CVelocityMeasure& out) const {
+    out.Assign(*m_velocityCombo);
+}
+
+void CScalesDlg::CopyTimeMeasure(CTimeMeasure& out) const {
+    out.Assign(*m_timeCombo);
+}
+
+void CScalesDlg::accept() {
+    if (m_closed || ReadFields() != 0) {
+        return;
+    }
+    m_cancelled = false;
+    m_closed = true;
+    emit notify(kItemClose);
+}
+
+void CScalesDlg::reject() {
+    if (m_closed) {
+        return;
+    }
+    // Whatever was typed or converted since the panel opened (or since "Aplicar") is dropped.
+    RestoreStanding();
+    m_cancelled = true;
+    m_closed = true;
+    emit notify(kItemClose);
+}
+
+void CScalesDlg::OnApply() {
+    // The click has normally taken the focus from the edit already; reading again also covers
+    // a click that did not (and reads nothing new otherwise).
+    if (m_closed || ReadFields() != 0) {
+        return;
+    }
+    KeepStanding();
+    m_cancelled = false;
+    emit notify(kItemApply);
+}
+
+void CScalesDlg::OnUnitChanged(int row, int index) {
+    if (index < 0 || m_closed) {
+        return;
+    }
+    Row& r = m_rows[row];
+    r.measure->SetUnit(index);
+    r.value = r.measure->GetValue();
+    WriteFields();
+}
+
+void CScalesDlg::OnValueEdited(int row) {
+    if (m_closed || !isVisible()) {
+        return;
+    }
+    ReadRow(row);
+}
+
+int CScalesDlg::ReadRow(int row) {
+    Row& r = m_rows[row];
+    if (r.edit->text() == CNumberField::Format(r.value)) {
+        // Untouched: keep every digit of the value rather than the 15 the edit shows.
+        r.measure->SetValue(r.value);
+        return 0;
+    }
+    double value = 0.0;
+    const int parsed = CNumberField::Parse(r.edit->text(), value);
+    const char* refusal = nullptr;
+    if (parsed == CNumberField::kNotANumber) {
+        refusal = CNumberField::kNotANumberMessage;
+    } else if (parsed == CNumberField::kOutOfRange || !std::isfinite(value) || value <= 0.0) {
+        refusal = kNotPositiveMessage;
+    }
+    if (refusal) {
+        // The measure keeps its value; show it again before the message, so that the edit
+        // losing focus to the message box finds a valid number.
+        r.edit->setText(CNumberField::Format(r.value));
+        CMessageSink::ShowMessage(refusal);
+        return -1;
+    }
+    r.value = value;
+    r.measure->SetValue(value);
+    return 0;
+}
+
+int CScalesDlg::ReadFields() {
+    for (int row : {kRowSpace, kRowVelocity, kRowTime}) {
+        if (ReadRow(row) != 0) {
+            m_rows[row].edit->setFocus();
+            m_rows[row].edit->selectAll();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void CScalesDlg::WriteFields() {
+    for (Row& r : m_rows) {
+        r.edit->setText(CNumberField::Format(r.value));
+    }
+}
+
+void CScalesDlg::KeepStanding() {
+    m_standingTime.Assign(*m_timeCombo);
+    m_standingSpace.Assign(*m_spaceCombo);
+    m_standingVelocity.Assign(*m_velocityCombo);
+}
+
+void CScalesDlg::RestoreStanding() {
+    m_timeCombo->Assign(m_standingTime);
+    m_spaceCombo->Assign(m_standingSpace);
+    m_velocityCombo->Assign(m_standingVelocity);
+    for (Row& r : m_rows) {
+        const QSignalBlocker block(r.box);
+        r.box->setCurrentIndex(r.measure->GetUnit());
+        r.value = r.measure->GetValue();
+    }
+    WriteFields();
+}

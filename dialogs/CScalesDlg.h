@@ -1,0 +1,120 @@
+#pragma once
+
+#include "units/CDistanceCombo.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CTimeCombo.h"
+#include "units/CTimeMeasure.h"
+#include "units/CVelocityCombo.h"
+#include "units/CVelocityMeasure.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The modeless "Escalas" panel: the distance scale ("Espacio"), the velocity scale
+// ("Velocidad") and the time display unit ("Tiempo"), each a number and a unit. It never
+// changes the document and never hides itself: it tells its owner through notify(), and the
+// owner reads the three measures, applies them and hides and deletes the panel (deleteLater,
+// never inside the notify() handler's caller). Owns its controls, whose combo boxes carry the
+// measures. User-interface thread only.
+//
+// Owner's protocol:
+//   panel->SetSpaceMeasure(doc.GetDistanceScale()); ... SetVelocityMeasure, SetTimeMeasure;
+//   panel->CreateModeless();
+//   notify(kItemClose): hide, apply unless IsCancelled(), deleteLater.
+//   notify(kItemApply): apply; the panel stays.
+// Applying: CopySpaceMeasure -> SetDistanceScale, CopyVelocityMeasure -> SetVelocityScale,
+// CopyTimeMeasure -> SetTimeDisplayUnit, in that order.
+class CScalesDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 144;
+    // Items of notify(): OK, Cancel, Escape and the close box all send kItemClose.
+    static constexpr int kItemClose = 1;
+    static constexpr int kItemApply = 1077;
+
+    // Control ids, also the controls' object names (CDialogUnits::ControlName).
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+    static constexpr int kApply = 1077;
+    static constexpr int kTimeValue = 1078;
+    static constexpr int kSpaceValue = 1079;
+    static constexpr int kVelocityValue = 1083;
+    static constexpr int kSpaceUnit = 1043;
+    static constexpr int kVelocityUnit = 1044;
+    static constexpr int kTimeUnit = 1045;
+
+    // A scale of zero or less (or not finite) would divide or flip every position on screen.
+    static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
+
+    // Builds the controls; no measures shown until CreateModeless.
+    explicit CScalesDlg(QWidget* owner = nullptr);
+
+    // Before CreateModeless: the value and unit to start from.
+    void SetSpaceMeasure(const CDistanceMeasure& measure);
+    void SetVelocityMeasure(const CVelocityMeasure& measure);
+    void SetTimeMeasure(const CTimeMeasure& measure);
+
+    // Lists the units, shows the values given above and shows the panel (modeless). Returns 0.
+    // May run again on the same panel: every run starts from the measures set just before.
+    int CreateModeless();
+
+    // The measures as they stand: what the user typed and left, or after Cancel the values the
+    // panel opened with (or last applied with "Aplicar").
+    void CopySpaceMeasure(CDistanceMeasure& out) const;
+    void CopyVelocityMeasure(CVelocityMeasure& out) const;
+    void CopyTimeMeasure(CTimeMeasure& out) const;
+
+    // True when the last kItemClose came from Cancel, Escape or the close box: nothing to apply.
+    bool IsCancelled() const { return m_cancelled; }
+
+signals:
+    void notify(int itemId);
+
+public slots:
+    // OK (also Return): reads the fields; notifies kItemClose only when every field is valid.
+    void accept() override;
+    // Cancel, Escape and the close box: restores the standing values, notifies kItemClose.
+    void reject() override;
+
+private:
+    // One line of the panel: its edit, its unit box (the measure), the number exchanged.
+    struct Row {
+        QLineEdit* edit = nullptr;
+        QComboBox* box = nullptr;
+        CMeasure* measure = nullptr;
+        double value = 1.0;
+    };
+    static constexpr int kRowTime = 0;
+    static constexpr int kRowSpace = 1;
+    static constexpr int kRowVelocity = 2;
+    static constexpr int kRowCount = 3;
+
+    void CreateControls();
+    void OnApply();
+    void OnUnitChanged(int row, int index);
+    void OnValueEdited(int row);
+    // Reads one edit into its field and measure: 0, or -1 after telling the user why not
+    // (the edit then shows the value that stands again).
+    int ReadRow(int row);
+    // Reads every edit, space first: 0, or -1 at the first refusal.
+    int ReadFields();
+    void WriteFields();
+    // The standing values: those the panel opened with or last applied.
+    void KeepStanding();
+    void RestoreStanding();
+
+    CTimeCombo* m_timeCombo = nullptr;
+    CDistanceCombo* m_spaceCombo = nullptr;
+    CVelocityCombo* m_velocityCombo = nullptr;
+    Row m_rows[kRowCount];
+    CTimeMeasure m_standingTime;
+    CDistanceMeasure m_standingSpace;
+    CVelocityMeasure m_standingVelocity;
+    bool m_cancelled = false;
+    // Set once the owner has been told to close: edits losing focus as the panel hides change
+    // nothing any more.
+    bool m_closed = false;
+};

@@ -1,0 +1,224 @@
+#include "graphs/CPageDataObject.h"
+
+#include "core/CCelestialBody.h"
+#include "dialogs/CDialogUnits.h"
+#include "document/CRuvo01Doc.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CVelocityMeasure.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+constexpr int kPageWidth = 389; // dialog units
+constexpr int kPageHeight = 79;
+
+constexpr int kHintModified = 1;
+constexpr int kHintDistanceScale = 3;
+constexpr int kHintVelocityScale = 4;
+constexpr int kHintActiveBody = 5;
+constexpr int kHintVelocityDragged = 6;
+constexpr int kHintPositionDragged = 7;
+constexpr int kHintFrame = 8;
+constexpr int kHintPaused = 9;
+
+// Two decimals with a point, whatever the user's locale.
+QString Fixed2(double value) {
+    return QLocale::c().toString(value, 'f', 2);
+}
+
+struct StaticText {
+    const char* text;
+    int x, y, width, height;
+};
+
+// The labels of the page, in the order of the template.
+constexpr StaticText kStaticTexts[] = {
+    {"Nombre", 13, 7, 26, 8},   {"x", 17, 33, 8, 8},  {"y", 75, 33, 8, 8},
+    {"Módulo", 228, 33, 28, 8}, {"vx", 17, 62, 8, 8}, {"vy", 75, 62, 8, 8},
+    {"Módulo", 228, 62, 28, 8}, {"z", 137, 33, 8, 8}, {"vz", 137, 63, 8, 8},
+};
+
+struct Field {
+    int id;
+    int x, y, width, height;
+};
+
+constexpr Field kFieldRects[] = {
+    {CPageDataObject::kX, 27, 31, 40, 11},
+    {CPageDataObject::kY, 87, 31, 40, 11},
+    {CPageDataObject::kDistanceUnit, 308, 32, 51, 11},
+    {CPageDataObject::kPositionLength, 262, 31, 40, 11},
+    {CPageDataObject::kVx, 27, 60, 40, 11},
+    {CPageDataObject::kVy, 85, 60, 40, 11},
+    {CPageDataObject::kVelocityUnit, 308, 61, 51, 11},
+    {CPageDataObject::kVelocityLength, 262, 60, 40, 11},
+    {CPageDataObject::kName, 49, 6, 62, 12},
+    {CPageDataObject::kZ, 147, 30, 40, 11},
+    {CPageDataObject::kVz, 147, 61, 40, 11},
+};
+} // namespace
+
+CPageDataObject::CPageDataObject(CRuvo01Doc* doc, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CPageDataObject"));
+    CreateControls();
+    WriteFields();
+    if (!doc) {
+        return;
+    }
+    m_doc = doc;
+    m_doc->AddObserver(this);
+    CCelestialBody active;
+    if (m_doc->GetActiveBodyCopy(active) == 0) {
+        ShowBody(&active);
+    }
+    ShowUnits(kHintDistanceScale);
+    ShowUnits(kHintVelocityScale);
+}
+
+CPageDataObject::~CPageDataObject() {
+    if (m_doc) {
+        m_doc->RemoveObserver(this);
+    }
+}
+
+void CPageDataObject::CreateControls() {
+    const CDialogUnits units(font());
+    // Group boxes first, so the texts placed over them stay on top.
+    auto* position = new QGroupBox(QStringLiteral("Posición"), this);
+    units.Place(position, 7, 21, 360, 26);
+    auto* velocity = new QGroupBox(QStringLiteral("Velocidad"), this);
+    units.Place(velocity, 7, 49, 360, 26);
+    for (const StaticText& text : kStaticTexts) {
+        auto* label = new QLabel(QString::fromUtf8(text.text), this);
+        units.Place(label, text.x, text.y, text.width, text.height);
+    }
+    for (const Field& field : kFieldRects) {
+        auto* label = new QLabel(this);
+        // Names are the user's text: never read them as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setObjectName(CDialogUnits::ControlName(field.id));
+        units.Place(label, field.x, field.y, field.width, field.height);
+        m_labels[field.id - kName] = label;
+    }
+}
+
+void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
+    if (!m_doc) {
+        return;
+    }
+    switch (hint) {
+    case kHintModified:
+    case kHintVelocityDragged:
+    case kHintPositionDragged: {
+        CCelestialBody active;
+        if (body && m_doc->GetActiveBodyCopy(active) == 0 && active.GetId() == body->GetId()) {
+            ShowBody(&active);
+        }
+        break;
+    }
+    case kHintDistanceScale:
+    case kHintVelocityScale:
+        ShowUnits(hint);
+        break;
+    case kHintActiveBody:
+    case kHintFrame:
+    case kHintPaused:
+        Refresh();
+        break;
+    default:
+        // Inserting or about to remove a body leaves the page as it is.
+        break;
+    }
+}
+
+void CPageDataObject::Refresh() {
+    if (!m_doc) {
+        return;
+    }
+    CCelestialBody active;
+    ShowBody(m_doc->GetActiveBodyCopy(active) == 0 ? &active : nullptr);
+}
+
+void CPageDataObject::ShowBody(const CCelestialBody* body) {
+    if (body) {
+        m_fields[kName - kName] = QString::fromUtf8(body->GetNameText());
+        if (m_doc) {
+            SetPositionTexts(*body);
+            SetVelocityTexts(*body);
+        }
+    } else {
+        m_fields[kName - kName] = QStringLiteral("Ninguno");
+        for (int id : {kX, kY, kZ, kPositionLength, kVx, kVy, kVz, kVelocityLength}) {
+            m_fields[id - kName] = QStringLiteral("0.0");
+        }
+    }
+    WriteFields();
+}
+
+void CPageDataObject::ShowUnits(int kind) {
+    if (!m_doc) {
+        return;
+    }
+    CCelestialBody active;
+    const bool hasActive = m_doc->GetActiveBodyCopy(active) == 0;
+    if (kind == kHintDistanceScale) {
+        m_fields[kDistanceUnit - kName] = QString::fromUtf8(m_doc->GetDistanceScale().GetUnitNameText());
+        if (hasActive) {
+            SetPositionTexts(active);
+        }
+    } else if (kind == kHintVelocityScale) {
+        m_fields[kVelocityUnit - kName] = QString::fromUtf8(m_doc->GetVelocityScale().GetUnitNameText());
+        if (hasActive) {
+            SetVelocityTexts(active);
+        }
+    }
+    WriteFields();
+}
+
+void CPageDataObject::SetPositionTexts(const CCelestialBody& body) {
+    // Only the scale's unit matters here: the numbers are the frame position in that unit.
+    CDistanceMeasure measure;
+    measure.Assign(m_doc->GetDistanceScale());
+    CVector3 p;
+    m_doc->GetSimulation().AbsoluteToFramePosition(body.GetPosition(), p);
+    const CVector3 shown(measure.ConvertFromSI(p.x), measure.ConvertFromSI(p.y), measure.ConvertFromSI(p.z));
+    m_fields[kX - kName] = Fixed2(shown.x);
+    m_fields[kY - kName] = Fixed2(shown.y);
+    m_fields[kZ - kName] = Fixed2(shown.z);
+    m_fields[kPositionLength - kName] = Fixed2(shown.Length());
+}
+
+void CPageDataObject::SetVelocityTexts(const CCelestialBody& body) {
+    CVelocityMeasure measure;
+    measure.Assign(m_doc->GetVelocityScale());
+    CVector3 v;
+    m_doc->GetSimulation().AbsoluteToFrameVelocity(body.GetVelocity(), v);
+    const CVector3 shown(measure.ConvertFromSI(v.x), measure.ConvertFromSI(v.y), measure.ConvertFromSI(v.z));
+    m_fields[kVx - kName] = Fixed2(shown.x);
+    m_fields[kVy - kName] = Fixed2(shown.y);
+    m_fields[kVz - kName] = Fixed2(shown.z);
+    m_fields[kVelocityLength - kName] = Fixed2(shown.Length());
+}
+
+void CPageDataObject::WriteFields() {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (m_labels[i]) {
+            m_labels[i]->setText(m_fields[i]);
+        }
+    }
+}
+
+QString CPageDataObject::GetFieldText(int id) const {
+    if (id < kName || id > kVelocityUnit || !m_labels[id - kName]) {
+        return {};
+    }
+    return m_labels[id - kName]->text();
+}
+
+QSize CPageDataObject::sizeHint() const {
+    return CDialogUnits(font()).Size(kPageWidth, kPageHeight);
+}
