@@ -1,0 +1,293 @@
+#include "runner/CRunner.h"
+
+#include "document/CRuvo01Doc.h"
+#include "runner/CCsvStateWriter.h"
+#include "runner/CEnergyMeter.h"
+#include "runner/CExampleScenarios.h"
+#include "runner/CNumberText.h"
+#include "runner/CRunnerOptions.h"
+#include "runner/CScenarioRun.h"
+#include "runner/CStderrSink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted.store(true);
+}
+
+// Ctrl+C or a kill during a run stops the engine cleanly, so no temporary file is left behind.
+void InstallInterruptHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "ruvo-run: %s\n", text.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An output whose folder is missing or not writable is refused before anything runs.
+int CheckWritableTarget(const std::string& path, std::string& error) {
+    const std::string folder = FolderOf(path);
+    struct stat info = {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "no existe la carpeta de " + path;
+        return -1;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        error = "no se puede escribir en la carpeta de " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = path + " es una carpeta";
+        return -1;
+    }
+    return 0;
+}
+
+int CheckReadableFile(const std::string& path, std::string& error) {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = "no se puede abrir el fichero " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "no se puede abrir el fichero " + path + ": es una carpeta";
+        return -1;
+    }
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return 0;
+    }
+    error = "no se puede abrir el fichero " + path + ": " + std::strerror(errno);
+    return -1;
+}
+
+void PrintBodies(const CBodyList& state, std::string& out) {
+    auto guard = state.Lock();
+    for (int i = 0; i < state.GetCount(); ++i) {
+        const CCelestialBody* body = state.GetPtrAt(i);
+        const CVector3 p = body->GetPosition();
+        const CVector3 v = body->GetVelocity();
+        out += body->GetNameText();
+        for (double value : {p.GetX(), p.GetY(), p.GetZ(), v.GetX(), v.GetY(), v.GetZ()}) {
+            out += ' ';
+            out += CNumberText::Exact(value);
+        }
+        out += '\n';
+    }
+}
+
+} // namespace
+
+int CRunner::Main(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::fputs(CRunnerOptions::Usage().c_str(), stderr);
+        return kExitBadInput;
+    }
+    CRunnerOptions options;
+    std::string error;
+    if (options.Parse(args, error) != 0) {
+        Complain(error);
+        Complain("véase ruvo-run --help");
+        return kExitBadInput;
+    }
+    switch (options.m_mode) {
+    case CRunnerOptions::Mode::Help:
+        std::fputs(CRunnerOptions::Usage().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
+    case CRunnerOptions::Mode::Example:
+        return WriteExample(options);
+    case CRunnerOptions::Mode::Cluster:
+        return WriteCluster(options);
+    case CRunnerOptions::Mode::Run:
+        break;
+    }
+    return RunScenario(options);
+}
+
+int CRunner::WriteExample(const CRunnerOptions& options) {
+    const std::vector<std::string> names = CExampleScenarios::Names();
+    std::string error;
+    if (std::find(names.begin(), names.end(), options.m_exampleName) == names.end()) {
+        Complain("no hay ningún ejemplo llamado " + options.m_exampleName +
+                 " (hay sistema-solar y tierra-luna)");
+        return kExitBadInput;
+    }
+    if (CheckWritableTarget(options.m_outPath, error) != 0) {
+        Complain(error);
+        return kExitBadInput;
+    }
+    CStderrSink sink;
+    if (CExampleScenarios::WriteExample(options.m_exampleName, options.m_outPath, error) != 0) {
+        Complain(error);
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
+int CRunner::WriteCluster(const CRunnerOptions& options) {
+    std::string error;
+    if (CheckWritableTarget(options.m_outPath, error) != 0) {
+        Complain(error);
+        return kExitBadInput;
+    }
+    CStderrSink sink;
+    if (CExampleScenarios::WriteCluster(options.m_clusterCount, options.m_seed, options.m_outPath, error) !=
+        0) {
+        Complain(error);
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
+int CRunner::RunScenario(const CRunnerOptions& options) {
+    // Before any temporary file exists, so that no signal can end the process and leave one.
+    InstallInterruptHandlers();
+    std::string error;
+    if (CheckReadableFile(options.m_input, error) != 0) {
+        Complain(error);
+        return kExitBadInput;
+    }
+    for (const std::string* target : {&options.m_csvPath, &options.m_savePath}) {
+        if (!target->empty() && CheckWritableTarget(*target, error) != 0) {
+            Complain(error);
+            return kExitBadInput;
+        }
+    }
+
+    CStderrSink sink;
+    // The document holds the engine, a 1000-body integrator and ten states: too big for the stack.
+    auto doc = std::make_unique<CRuvo01Doc>();
+    doc->OnNewDocument();
+    // The reader's messages are held back and printed with the line where reading failed.
+    sink.SetHolding(true);
+    const int loaded = doc->LoadScenario(options.m_input);
+    sink.SetHolding(false);
+    const std::vector<std::string> held = sink.TakeHeld();
+    const std::vector<CRuvo01Doc::FileProblem>& problems = doc->GetLastFileProblems();
+    if (!problems.empty()) {
+        for (const CRuvo01Doc::FileProblem& problem : problems) {
+            const std::string where =
+                problem.line > 0 ? options.m_input + ":" + std::to_string(problem.line) : options.m_input;
+            Complain(where + ": " + problem.message);
+        }
+        return kExitBadInput;
+    }
+    if (!held.empty()) {
+        for (const std::string& text : held) {
+            Complain(options.m_input + ": " + text);
+        }
+        return kExitBadInput;
+    }
+    if (loaded != 0) {
+        Complain("no se puede abrir el fichero " + options.m_input);
+        return kExitBadInput;
+    }
+
+    if (options.m_hasTimeStep) {
+        // In seconds, so the engine steps by exactly the given number.
+        CTimeMeasure step;
+        step.SetUnit(0);
+        step.SetValue(options.m_timeStep);
+        doc->SetTimeStep(step);
+    }
+
+    CCsvStateWriter csv;
+    if (!options.m_csvPath.empty() && csv.Open(options.m_csvPath, error) != 0) {
+        Complain(error);
+        return kExitBadInput;
+    }
+
+    CSimulation& engine = doc->GetSimulation();
+    engine.SetThreadCount(options.m_threads);
+    CEnergyMeter meter;
+    meter.SetThreadCount(options.m_threads);
+
+    CBodyList start;
+    start.CopyFrom(engine.GetWorkingList());
+    start.SetTime(0.0);
+    double startEnergy = 0.0;
+    if (meter.Evaluate(start, startEnergy) != 0) {
+        Complain("el escenario tiene más cuerpos de los que se pueden calcular");
+        return kExitBadInput;
+    }
+    if (!options.m_csvPath.empty()) {
+        csv.WriteState(0, start);
+    }
+
+    long long steps = 0;
+    double wallSeconds = 0.0;
+    if (options.m_steps > 0) {
+        CScenarioRun run;
+        run.SetThreadCount(options.m_threads);
+        run.SetCsv(options.m_csvPath.empty() ? nullptr : &csv, options.m_every);
+        run.SetInterruptFlag(&g_interrupted);
+        const int executed = run.Execute(*doc, options.m_steps);
+        steps = run.GetStatesReceived();
+        wallSeconds = run.GetWallSeconds();
+        if (executed != 0) {
+            g_interrupted.store(true);
+        }
+    }
+    if (g_interrupted.load()) {
+        Complain("interrumpido; no se ha escrito ninguna salida");
+        return kExitInterrupted; // the CSV writer removes its temporary file
+    }
+    // The budget ended the run as a pause; stopping now changes only the run state.
+    engine.RequestStop();
+
+    CBodyList end;
+    end.CopyFrom(engine.GetWorkingList());
+    double endEnergy = 0.0;
+    meter.Evaluate(end, endEnergy);
+    const double drift =
+        startEnergy != 0.0 ? (endEnergy - startEnergy) / std::fabs(startEnergy) : endEnergy - startEnergy;
+
+    std::string text;
+    PrintBodies(end, text);
+    text += "time=" + CNumberText::Exact(engine.GetSimulatedTime());
+    text += " steps=" + std::to_string(steps);
+    text += " energy=" + CNumberText::Exact(endEnergy);
+    text += " drift=" + CNumberText::Exact(drift) + "\n";
+    text += "steps_per_second=" +
+            CNumberText::Brief(wallSeconds > 0.0 ? static_cast<double>(steps) / wallSeconds : 0.0) + "\n";
+
+    int status = kExitOk;
+    if (!options.m_csvPath.empty() && csv.Commit(error) != 0) {
+        Complain(error);
+        status = kExitWriteFailed;
+    }
+    if (!options.m_savePath.empty() && doc->SaveScenario(options.m_savePath) != 0) {
+        Complain("no se puede grabar el fichero " + options.m_savePath);
+        status = kExitWriteFailed;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        status = kExitWriteFailed;
+    }
+    return status;
+}

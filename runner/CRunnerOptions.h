@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The command line of ruvo-run, parsed and checked before any file is touched, so a bad
+// option never leaves a half-done output behind. Plain data; main thread.
+class CRunnerOptions {
+public:
+    enum class Mode { Help, Run, Cluster, Example };
+
+    static constexpr long long kDefaultSteps = 1000;
+    static constexpr int kMaxThreads = 1024;
+
+    // Fills the fields from the arguments (without the program name): 0, or -1 with a message
+    // in error naming the offending option.
+    int Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+
+    Mode m_mode = Mode::Help;
+    // Run mode.
+    std::string m_input;
+    long long m_steps = kDefaultSteps;
+    bool m_hasTimeStep = false;
+    double m_timeStep = 0.0; // seconds
+    std::string m_csvPath;
+    long long m_every = 1;
+    int m_threads = 0; // 0: the engine chooses
+    std::string m_savePath;
+    // Cluster and example modes.
+    int m_clusterCount = 0;
+    unsigned long long m_seed = 1;
+    std::string m_exampleName;
+    std::string m_outPath;
+};
