@@ -55,6 +55,9 @@ public:
 
     // ---- Run control.
     // Compute thread. Runs steps while the run state is running; see the notes in the source.
+    // A fresh start (run state stopped) begins at time 0 with an empty history. Ends with the
+    // end marker (time -1) put into out; a stop restores the initial bodies. When out is
+    // aborted the run ends as a pause does.
     void Run(CStateBuffer& out);
     // User-interface thread, no run in progress: one step without hand-off.
     void StepOnce();
@@ -64,6 +67,8 @@ public:
     int GetRunState() const;         // any thread
     double GetSimulatedTime() const; // any thread; seconds
     // The next Run ends, as a pause does, after exactly steps steps; steps < 0 removes the limit.
+    // That Run consumes the budget, and hands every state it made to the display before the end
+    // marker (a stop or pause drops the undrawn ones).
     void SetStepBudget(long long steps);
 
     // ---- Settings (any thread; copies under the settings lock).
@@ -109,7 +114,14 @@ public:
     std::size_t GetRecordingMemoryBudget() const;
 
 private:
-    void DoStep(double dt, CStateBuffer* out);
+    // One step of dt seconds; hands the state to out when given. 0, or -1 when out was aborted.
+    int DoStep(double dt, CStateBuffer* out);
+    // Appends the step's record (the start-of-step bodies in m_stepBodies) while recording is on.
+    void RecordStep(double time);
+    // Gives the integrator the thread-count setting; takes the settings lock.
+    void ApplyThreadCount();
+    // Weighted mean of position (or velocity) over the working bodies; see the source.
+    CVector3 MassWeightedMean(bool velocity) const;
 
     mutable std::mutex m_settingsLock;
     CVector3 m_frameOrigin;
@@ -120,6 +132,7 @@ private:
     CVelocityMeasure m_velocityScale;
     CDistanceMeasure m_distanceScale;
     int m_threadCount = 0;
+    bool m_inRun = false; // a Run owns the integrator: settings are applied at its next start
 
     std::atomic<CIntegrator*> m_integrator{nullptr};
     CBodyList m_initial;
@@ -128,9 +141,13 @@ private:
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
     CRunHistory m_history;
+    // Held across the test of the flag and the append, and across SetRecording's clear and set,
+    // so a record of an earlier recording never lands in a history that was just cleared.
+    mutable std::mutex m_recordingLock;
     std::atomic<int> m_recording{0};
     std::atomic<std::size_t> m_recordingBudget{0};
 
-    // Scratch reused by every step, so a step allocates nothing per body.
+    // Scratch reused by every step, so a step allocates nothing per body: the start-of-step
+    // bodies, which also serve as the step record until recording asks for a stored copy.
     std::vector<CCelestialBody> m_stepBodies;
 };

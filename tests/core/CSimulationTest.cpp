@@ -1,0 +1,563 @@
+#include "core/CSimulation.h"
+
+#include "core/CIntegrator.h"
+#include "core/CStateBuffer.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kHour = 3600.0;
+constexpr double kG = CIntegrator::kG;
+constexpr double kMass = 1.0e24;    // kg
+constexpr double kSeparation = 1e9; // m: an hour's step moves these bodies a few hundred metres
+
+const std::string kMemoryLimitMessage = "Grabación detenida: se alcanzó el límite de memoria.";
+
+CCelestialBody MakeBody(int id, double mass, const CVector3& position, const CVector3& velocity = {}) {
+    CCelestialBody body;
+    body.SetId(id);
+    body.SetMass(mass);
+    body.SetPosition(position);
+    body.SetVelocity(velocity);
+    return body;
+}
+
+std::vector<CVector3> Positions(const CBodyList& list) {
+    std::vector<CVector3> out;
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        out.push_back(body.GetPosition());
+    }
+    return out;
+}
+
+std::vector<int> Ids(const CBodyList& list) {
+    std::vector<int> out;
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        out.push_back(body.GetId());
+    }
+    return out;
+}
+
+std::vector<double> HistoryTimes(const CSimulation& engine) {
+    std::vector<double> out;
+    for (int i = 0; i < engine.GetHistoryCount(); ++i) {
+        out.push_back(engine.GetHistoryState(i)->GetTime());
+    }
+    return out;
+}
+
+std::vector<double> Multiples(double step, int first, int last) {
+    std::vector<double> out;
+    for (int k = first; k <= last; ++k) {
+        out.push_back(step * k);
+    }
+    return out;
+}
+
+class CSimulationTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_engine.SetIntegrator(m_integrator.get()); }
+
+    // Two bodies at rest on the x axis: they fall towards each other along x only.
+    void AddPair() {
+        AddBody(kMass, {0, 0, 0});
+        AddBody(kMass, {kSeparation, 0, 0});
+    }
+    int AddBody(double mass, const CVector3& position, const CVector3& velocity = {}) {
+        CCelestialBody body = MakeBody(-1, mass, position, velocity);
+        return m_engine.InsertBody(body, -1);
+    }
+    // Takes every pending state without waiting; the times in order.
+    std::vector<double> Drain() {
+        std::vector<double> times;
+        CBodyList state;
+        while (m_buffer.GetCount() > 0) {
+            EXPECT_EQ(m_buffer.Get(state), 0);
+            times.push_back(state.GetTime());
+        }
+        return times;
+    }
+    void RunSteps(long long steps) {
+        m_engine.SetStepBudget(steps);
+        m_engine.Run(m_buffer);
+    }
+
+    RecordingSink m_sink;
+    std::unique_ptr<CIntegrator> m_integrator = std::make_unique<CIntegrator>();
+    CSimulation m_engine;
+    CStateBuffer m_buffer;
+};
+
+} // namespace
+
+// ---- Construction and settings.
+
+TEST(CSimulation, StartsStoppedWithTheDefaultSettings) {
+    CSimulation engine;
+    const CTimeMeasure step = engine.GetTimeStep();
+    EXPECT_EQ(step.GetUnit(), 2);
+    EXPECT_EQ(step.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(step.GetValueSI(), 3600.0);
+    const CVelocityMeasure velocity = engine.GetVelocityScale();
+    EXPECT_EQ(velocity.GetUnit(), 1);
+    EXPECT_EQ(velocity.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(velocity.GetValueSI(), 1000.0);
+    const CDistanceMeasure distance = engine.GetDistanceScale();
+    EXPECT_EQ(distance.GetUnit(), 1);
+    EXPECT_EQ(distance.GetValue(), 100.0);
+    EXPECT_DOUBLE_EQ(engine.GetDistanceScaleSI(), 1.0e5);
+
+    EXPECT_EQ(engine.GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(engine.IsRunning(), 0);
+    EXPECT_EQ(engine.GetSimulatedTime(), 0.0);
+    EXPECT_EQ(engine.GetRecording(), 0);
+    EXPECT_EQ(engine.GetHistoryCount(), 0);
+    EXPECT_EQ(engine.GetFrameMode(), 0);
+    EXPECT_EQ(engine.GetChosenBodyId(), -1);
+    EXPECT_EQ(engine.GetFrameOrigin(), CVector3());
+    EXPECT_EQ(engine.GetFrameVelocity(), CVector3());
+    EXPECT_EQ(engine.GetIntegrator(), nullptr);
+    EXPECT_EQ(engine.GetThreadCount(), 0);
+    EXPECT_EQ(engine.GetBodyCount(), 0);
+
+    const std::size_t quarter = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
+                                static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE)) / 4;
+    EXPECT_EQ(engine.GetRecordingMemoryBudget(), quarter);
+}
+
+TEST(CSimulation, KeepsEachSettingApart) {
+    CSimulation engine;
+    CTimeMeasure step;
+    step.SetUnit(3);
+    step.SetValue(2.0);
+    CVelocityMeasure velocity;
+    velocity.SetUnit(7);
+    velocity.SetValue(1.5);
+    CDistanceMeasure distance;
+    distance.SetUnit(4);
+    distance.SetValue(0.005);
+    engine.SetTimeStep(step);
+    engine.SetVelocityScale(velocity);
+    engine.SetDistanceScale(distance);
+
+    EXPECT_EQ(engine.GetTimeStep().GetUnit(), 3);
+    EXPECT_DOUBLE_EQ(engine.GetTimeStep().GetValueSI(), 2 * 86400.0);
+    EXPECT_EQ(engine.GetVelocityScale().GetUnit(), 7);
+    EXPECT_EQ(engine.GetVelocityScale().GetValue(), 1.5);
+    EXPECT_EQ(engine.GetDistanceScale().GetUnit(), 4);
+    EXPECT_DOUBLE_EQ(engine.GetDistanceScaleSI(), distance.GetValueSI());
+
+    // The engine keeps its own copy.
+    step.SetValue(9.0);
+    EXPECT_EQ(engine.GetTimeStep().GetValue(), 2.0);
+}
+
+TEST_F(CSimulationTest, AppliesTheThreadCountToTheIntegrator) {
+    m_engine.SetThreadCount(3);
+    EXPECT_EQ(m_engine.GetThreadCount(), 3);
+    EXPECT_EQ(m_integrator->GetThreadCount(), 3);
+
+    auto other = std::make_unique<CIntegrator>();
+    m_engine.SetIntegrator(other.get());
+    EXPECT_EQ(other->GetThreadCount(), 3);
+
+    // Whatever was done to the integrator meanwhile, a step runs with the engine's setting.
+    AddPair();
+    other->SetThreadCount(7);
+    m_engine.StepOnce();
+    EXPECT_EQ(other->GetThreadCount(), 3);
+    other->SetThreadCount(5);
+    RunSteps(1);
+    EXPECT_EQ(other->GetThreadCount(), 3);
+
+    m_engine.SetThreadCount(-4);
+    EXPECT_EQ(m_engine.GetThreadCount(), 0);
+    EXPECT_EQ(other->GetThreadCount(), 0);
+}
+
+// ---- Bodies.
+
+TEST_F(CSimulationTest, InsertBodyGivesTheSmallestFreeId) {
+    struct Case {
+        std::vector<int> ids;
+        int expected;
+    };
+    const Case cases[] = {{{0, 1, 3}, 2}, {{1, 2}, 0}, {{}, 0}, {{0, 1, 2}, 3}, {{5, 0}, 1}};
+    for (const Case& c : cases) {
+        m_engine.ClearAll();
+        for (int id : c.ids) {
+            CCelestialBody body = MakeBody(-1, 1.0, {});
+            ASSERT_EQ(m_engine.InsertBody(body, id), id);
+            EXPECT_EQ(body.GetId(), id);
+        }
+        EXPECT_EQ(m_engine.NextFreeId(), c.expected);
+        CCelestialBody body = MakeBody(-1, 2.0, {1, 2, 3});
+        EXPECT_EQ(m_engine.InsertBody(body, -1), c.expected);
+        EXPECT_EQ(body.GetId(), c.expected) << "the caller sees the id given";
+
+        std::vector<int> ids = c.ids;
+        ids.push_back(c.expected);
+        EXPECT_EQ(Ids(m_engine.GetWorkingList()), ids);
+        EXPECT_EQ(Ids(m_engine.GetInitialList()), ids);
+        CCelestialBody stored;
+        ASSERT_EQ(m_engine.GetBodyCopyById(c.expected, stored), 0);
+        EXPECT_EQ(stored.GetMass(), 2.0);
+    }
+}
+
+TEST_F(CSimulationTest, InsertBodyStopsAPausedEngine) {
+    AddPair();
+    m_engine.RequestPause();
+    ASSERT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    EXPECT_EQ(AddBody(1.0, {5, 5, 5}), 2);
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+}
+
+TEST_F(CSimulationTest, InsertBodyRefusesAFullScenarioAndChangesNothing) {
+    for (int i = 0; i < CSimulation::kMaxBodies; ++i) {
+        CCelestialBody body = MakeBody(-1, 1.0, {static_cast<double>(i), 0, 0});
+        ASSERT_EQ(m_engine.InsertBody(body, i), i);
+    }
+    struct Case {
+        const char* name;
+        bool trimWorking; // leave one place free in the working list only
+    };
+    for (const Case& c : {Case{"both full", false}, Case{"initial full", true}}) {
+        SCOPED_TRACE(c.name);
+        m_engine.RequestPause();
+        if (c.trimWorking) {
+            m_engine.RemoveBody(5);
+        }
+        const int working = m_engine.GetBodyCount();
+        CCelestialBody body = MakeBody(-1, 1.0, {});
+        EXPECT_EQ(m_engine.InsertBody(body, -1), -1);
+        EXPECT_EQ(body.GetId(), -1);
+        EXPECT_EQ(m_engine.GetBodyCount(), working);
+        EXPECT_EQ(m_engine.GetInitialList().GetCount(), CSimulation::kMaxBodies);
+        EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused) << "a refused insertion stops nothing";
+    }
+}
+
+TEST_F(CSimulationTest, UpdateAndRemoveTouchTheInitialBodiesOnlyWhenStopped) {
+    struct Case {
+        const char* name;
+        bool paused;
+    };
+    for (const Case& c : {Case{"stopped", false}, Case{"paused", true}}) {
+        SCOPED_TRACE(c.name);
+        m_engine.ClearAll();
+        m_engine.RequestStop();
+        AddBody(1.0, {1, 0, 0});
+        AddBody(2.0, {2, 0, 0});
+        AddBody(3.0, {3, 0, 0});
+        if (c.paused) {
+            m_engine.RequestPause();
+        }
+
+        CCelestialBody changed = MakeBody(1, 20.0, {200, 0, 0});
+        m_engine.UpdateBody(changed);
+        CCelestialBody working;
+        ASSERT_EQ(m_engine.GetBodyCopyById(1, working), 0);
+        EXPECT_EQ(working.GetMass(), 20.0);
+        CCelestialBody initial;
+        ASSERT_EQ(m_engine.GetInitialList().GetById(1, initial), 0);
+        EXPECT_EQ(initial.GetMass(), c.paused ? 2.0 : 20.0);
+
+        m_engine.RemoveBody(0);
+        EXPECT_EQ(Ids(m_engine.GetWorkingList()), (std::vector<int>{1, 2}));
+        EXPECT_EQ(Ids(m_engine.GetInitialList()),
+                  c.paused ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{1, 2}));
+    }
+}
+
+TEST_F(CSimulationTest, LookupsHandOutCopiesAndReportMisses) {
+    AddBody(4.0, {1, 2, 3});
+    CCelestialBody out = MakeBody(77, 0.0, {});
+    EXPECT_EQ(m_engine.GetBody(1, out), -1);
+    EXPECT_EQ(m_engine.GetBody(-1, out), -1);
+    EXPECT_EQ(m_engine.GetBodyCopyById(1, out), -1);
+    EXPECT_EQ(out.GetId(), 77);
+    EXPECT_EQ(m_engine.GetBodyPtr(1), nullptr);
+    EXPECT_EQ(m_engine.GetBodyById(1), nullptr);
+
+    ASSERT_EQ(m_engine.GetBody(0, out), 0);
+    EXPECT_EQ(out.GetPosition(), CVector3(1, 2, 3));
+    out.SetMass(99.0);
+    EXPECT_EQ(m_engine.GetBodyPtr(0)->GetMass(), 4.0);
+    EXPECT_EQ(m_engine.GetBodyById(0), m_engine.GetBodyPtr(0));
+}
+
+TEST_F(CSimulationTest, SetInitialFromWorkingAndClearAll) {
+    AddPair();
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    m_engine.SetInitialFromWorking();
+    EXPECT_EQ(Positions(m_engine.GetInitialList()), Positions(m_engine.GetWorkingList()));
+    EXPECT_NE(Positions(m_engine.GetInitialList())[0], CVector3());
+
+    m_engine.ClearAll();
+    EXPECT_EQ(m_engine.GetBodyCount(), 0);
+    EXPECT_EQ(m_engine.GetInitialList().GetCount(), 0);
+    EXPECT_EQ(m_engine.GetHistoryCount(), 0);
+}
+
+// ---- Steps and recording.
+
+TEST_F(CSimulationTest, ThreeRecordedStepsOfAnHour) {
+    AddPair();
+    const std::vector<CVector3> initial = Positions(m_engine.GetWorkingList());
+    m_engine.SetRecording(1);
+    std::vector<std::vector<CVector3>> before;
+    for (int k = 0; k < 3; ++k) {
+        before.push_back(Positions(m_engine.GetWorkingList()));
+        m_engine.StepOnce();
+    }
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), 10800.0);
+    EXPECT_DOUBLE_EQ(m_engine.GetWorkingList().GetTime(), 10800.0);
+    ASSERT_EQ(m_engine.GetHistoryCount(), 3);
+    EXPECT_EQ(HistoryTimes(m_engine), (std::vector<double>{3600.0, 7200.0, 10800.0}));
+    EXPECT_EQ(Positions(*m_engine.GetHistoryState(0)), initial);
+
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const CRunHistory::Record record = m_engine.GetHistoryState(k);
+        ASSERT_EQ(Positions(*record), before[k]) << "each record holds the start of its step";
+        // Acceleration and potential energy belong to the record's own positions.
+        CCelestialBody left;
+        CCelestialBody right;
+        ASSERT_EQ(record->GetAt(0, left), 0);
+        ASSERT_EQ(record->GetAt(1, right), 0);
+        const double d = right.GetPosition().x - left.GetPosition().x;
+        const double pull = kG * kMass / (d * d);
+        EXPECT_NEAR(left.GetAcceleration().x, pull, pull * 1e-12);
+        EXPECT_NEAR(right.GetAcceleration().x, -pull, pull * 1e-12);
+        const double potential = -kG * kMass * kMass / d;
+        EXPECT_NEAR(left.GetPotentialEnergy(), potential, std::abs(potential) * 1e-12);
+        EXPECT_NEAR(left.GetTotalEnergy(), left.GetKineticEnergy() + potential, std::abs(potential) * 1e-12);
+    }
+    // The pair falls together, so every record saw a stronger pull than the one before.
+    CCelestialBody first;
+    CCelestialBody last;
+    m_engine.GetHistoryBody(0, 0, first);
+    m_engine.GetHistoryBody(2, 0, last);
+    EXPECT_GT(last.GetAcceleration().x, first.GetAcceleration().x);
+}
+
+TEST_F(CSimulationTest, StepOnceWithoutBodiesDoesNothing) {
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetSimulatedTime(), 0.0);
+    EXPECT_EQ(m_engine.GetHistoryCount(), 0);
+}
+
+TEST_F(CSimulationTest, RecordingSwitchedOnAfterTwoSteps) {
+    AddPair();
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetHistoryCount(), 0);
+    const std::vector<CVector3> afterTwo = Positions(m_engine.GetWorkingList());
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    ASSERT_EQ(m_engine.GetHistoryCount(), 1);
+    EXPECT_EQ(Positions(*m_engine.GetHistoryState(0)), afterTwo);
+    EXPECT_DOUBLE_EQ(m_engine.GetHistoryState(0)->GetTime(), 3 * kHour);
+}
+
+TEST_F(CSimulationTest, RecordingOffKeepsAndOnAgainClears) {
+    AddPair();
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    m_engine.SetRecording(0);
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetRecording(), 0);
+    EXPECT_EQ(HistoryTimes(m_engine), (std::vector<double>{kHour, 2 * kHour}));
+    m_engine.SetRecording(1);
+    EXPECT_EQ(m_engine.GetHistoryCount(), 0);
+    m_engine.StepOnce();
+    EXPECT_EQ(HistoryTimes(m_engine), (std::vector<double>{4 * kHour}));
+}
+
+TEST_F(CSimulationTest, HistoryLookupsMiss) {
+    AddPair();
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    EXPECT_EQ(AddBody(1.0, {7, 7, 7}), 2); // inserted after the recording
+
+    CCelestialBody out;
+    ASSERT_EQ(m_engine.GetHistoryBody(0, 1, out), 0);
+    EXPECT_EQ(out.GetPosition(), CVector3(kSeparation, 0, 0));
+
+    struct Case {
+        int index;
+        int id;
+    };
+    for (const Case& c : {Case{0, 2}, Case{0, 9}, Case{2, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.index << "," << c.id);
+        CCelestialBody untouched = MakeBody(55, 0.0, {});
+        EXPECT_EQ(m_engine.GetHistoryBody(c.index, c.id, untouched), -1);
+        EXPECT_EQ(untouched.GetId(), 55);
+    }
+    EXPECT_EQ(m_engine.GetHistoryState(2), nullptr);
+    EXPECT_EQ(m_engine.GetHistoryState(-1), nullptr);
+    ASSERT_NE(m_engine.GetHistoryState(1), nullptr);
+    EXPECT_EQ(m_engine.GetHistoryState(1)->GetCount(), 2);
+}
+
+TEST_F(CSimulationTest, RecordsSurviveAClearInTheirReaders) {
+    AddPair();
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    const CRunHistory::Record held = m_engine.GetHistoryState(0);
+    m_engine.SetRecording(1);
+    EXPECT_EQ(m_engine.GetHistoryCount(), 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetCount(), 2);
+    EXPECT_DOUBLE_EQ(held->GetTime(), kHour);
+}
+
+TEST_F(CSimulationTest, RecordingStopsAtTheMemoryBudget) {
+    const std::size_t record = CRunHistory::RecordBytes(2);
+    struct Case {
+        std::size_t budget;
+        int records;
+    };
+    const Case cases[] = {
+        {0, 0}, {record - 1, 0}, {record, 1}, {3 * record, 3}, {4 * record - 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        m_engine.ClearAll();
+        m_engine.RequestStop();
+        m_sink.Clear();
+        AddPair();
+        m_engine.SetRecordingMemoryBudget(c.budget);
+        m_engine.SetRecording(1);
+        RunSteps(c.records + 3);
+        EXPECT_EQ(m_engine.GetHistoryCount(), c.records);
+        EXPECT_EQ(m_engine.GetRecording(), 0);
+        EXPECT_EQ(m_sink.Messages(), std::vector<std::string>{kMemoryLimitMessage});
+        EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), (c.records + 3) * kHour) << "the run goes on";
+        EXPECT_EQ(HistoryTimes(m_engine), Multiples(kHour, 1, c.records));
+        Drain();
+    }
+}
+
+TEST_F(CSimulationTest, BodiesBeyondTheIntegratorsCapacityStayPut) {
+    CBodyList& working = m_engine.GetWorkingList();
+    const int total = CIntegrator::kCapacity + 1;
+    for (int i = 0; i < total; ++i) {
+        ASSERT_EQ(working.Insert(MakeBody(i, 1.0, {i * 1.0e3, 0, 0}, {1.0, 0, 0})), 0);
+    }
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    CCelestialBody first;
+    CCelestialBody beyond;
+    ASSERT_EQ(m_engine.GetBody(0, first), 0);
+    ASSERT_EQ(m_engine.GetBody(total - 1, beyond), 0);
+    EXPECT_NE(first.GetPosition().x, 0.0);
+    EXPECT_EQ(beyond.GetPosition(), CVector3((total - 1) * 1.0e3, 0, 0));
+    EXPECT_EQ(m_engine.GetHistoryState(0)->GetCount(), total);
+}
+
+// ---- Run on the calling thread: the step budget makes it end by itself.
+
+TEST_F(CSimulationTest, RunWithoutBodiesOnlyHandsOverTheEndMarker) {
+    for (int state : {CSimulation::kStopped, CSimulation::kPaused}) {
+        SCOPED_TRACE(state);
+        if (state == CSimulation::kPaused) {
+            m_engine.RequestPause();
+        }
+        m_engine.Run(m_buffer);
+        EXPECT_EQ(Drain(), std::vector<double>{-1.0});
+        EXPECT_EQ(m_engine.GetRunState(), state);
+        EXPECT_EQ(m_engine.GetSimulatedTime(), 0.0);
+    }
+}
+
+TEST_F(CSimulationTest, StepBudgetPausesAfterExactlyThatManySteps) {
+    AddPair();
+    for (long long budget : {0LL, 1LL, 4LL}) {
+        SCOPED_TRACE(budget);
+        m_engine.RequestStop();
+        m_engine.SetRecording(1);
+        const std::vector<CVector3> start = Positions(m_engine.GetWorkingList());
+        RunSteps(budget);
+        EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+        EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), budget * kHour);
+        EXPECT_EQ(m_engine.GetHistoryCount(), budget);
+        std::vector<double> expected = Multiples(kHour, 1, static_cast<int>(budget));
+        expected.push_back(-1.0);
+        EXPECT_EQ(Drain(), expected) << "every state, then the end marker";
+        // Paused: the working bodies keep the state reached.
+        if (budget > 0) {
+            EXPECT_NE(Positions(m_engine.GetWorkingList()), start);
+        }
+    }
+}
+
+TEST_F(CSimulationTest, ResumeAfterAPauseContinuesTimeAndHistory) {
+    AddPair();
+    m_engine.SetRecording(1);
+    RunSteps(2);
+    const std::vector<CVector3> paused = Positions(m_engine.GetWorkingList());
+    RunSteps(3);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), 5 * kHour);
+    EXPECT_EQ(HistoryTimes(m_engine), Multiples(kHour, 1, 5));
+    EXPECT_EQ(Positions(*m_engine.GetHistoryState(2)), paused);
+}
+
+TEST_F(CSimulationTest, FreshStartClearsTimeAndHistory) {
+    AddPair();
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    ASSERT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+    RunSteps(1);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), kHour);
+    EXPECT_EQ(HistoryTimes(m_engine), Multiples(kHour, 1, 1));
+}
+
+TEST_F(CSimulationTest, StopWhilePausedRestoresNothing) {
+    AddPair();
+    const std::vector<CVector3> initial = Positions(m_engine.GetInitialList());
+    m_engine.SetRecording(1);
+    RunSteps(3);
+    const std::vector<CVector3> paused = Positions(m_engine.GetWorkingList());
+    ASSERT_NE(paused, initial);
+
+    m_engine.RequestStop();
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(Positions(m_engine.GetWorkingList()), paused);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), 3 * kHour);
+    EXPECT_EQ(Positions(m_engine.GetInitialList()), initial);
+
+    // The next run starts afresh from the paused bodies.
+    Drain();
+    RunSteps(1);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), kHour);
+    ASSERT_EQ(m_engine.GetHistoryCount(), 1);
+    EXPECT_EQ(Positions(*m_engine.GetHistoryState(0)), paused);
+}
+
+TEST_F(CSimulationTest, StepOnceWhilePausedIsRecordedLikeARunStep) {
+    AddPair();
+    m_engine.SetRecording(1);
+    RunSteps(2);
+    Drain();
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    EXPECT_EQ(m_buffer.GetCount(), 0) << "a single step hands nothing over";
+    EXPECT_EQ(HistoryTimes(m_engine), Multiples(kHour, 1, 3));
+}

@@ -1,0 +1,378 @@
+#include "core/CSimulation.h"
+
+#include "core/CIntegrator.h"
+#include "core/CStateBuffer.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kHour = 3600.0;
+// Only keeps a broken engine from hanging the suite; no test depends on how long anything takes.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+
+// What the display thread does with a run: takes every state until the end marker.
+class StateConsumer {
+public:
+    struct Seen {
+        double time;
+        int count;
+    };
+
+    explicit StateConsumer(CStateBuffer& buffer) : m_buffer(buffer) {
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~StateConsumer() { Join(); }
+    StateConsumer(const StateConsumer&) = delete;
+    StateConsumer& operator=(const StateConsumer&) = delete;
+
+    // Waits until a state taken so far satisfies done (or the consumer has ended); true when one did.
+    bool WaitUntil(const std::function<bool(const Seen&)>& done) {
+        std::unique_lock lock(m_lock);
+        std::size_t checked = 0;
+        bool found = false;
+        m_changed.wait_for(lock, kHangGuard, [&] {
+            for (; checked < m_seen.size() && !found; ++checked) {
+                found = done(m_seen[checked]);
+            }
+            return found || m_ended;
+        });
+        return found;
+    }
+    bool WaitForStates(int states) {
+        int taken = 0;
+        return WaitUntil([&](const Seen& s) { return s.time >= 0.0 && ++taken >= states; });
+    }
+    bool WaitForTime(double time) {
+        return WaitUntil([&](const Seen& s) { return s.time >= time; });
+    }
+
+    void Join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    // Call after Join.
+    std::vector<double> Times() const {
+        std::vector<double> out;
+        for (const Seen& s : m_seen) {
+            out.push_back(s.time);
+        }
+        return out;
+    }
+    const std::vector<Seen>& AllSeen() const { return m_seen; }
+    bool Aborted() const { return m_aborted; }
+
+private:
+    void Loop() {
+        CBodyList state;
+        for (;;) {
+            const int result = m_buffer.Get(state);
+            std::lock_guard guard(m_lock);
+            if (result != 0) {
+                m_aborted = true;
+                m_ended = true;
+            } else {
+                m_seen.push_back({state.GetTime(), state.GetCount()});
+                m_ended = state.GetTime() < 0.0;
+            }
+            m_changed.notify_all();
+            if (m_ended) {
+                return;
+            }
+        }
+    }
+
+    CStateBuffer& m_buffer;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Seen> m_seen;
+    bool m_ended = false;
+    bool m_aborted = false;
+    std::thread m_thread; // last: starts once everything above exists
+};
+
+std::vector<CVector3> Positions(const CBodyList& list) {
+    std::vector<CVector3> out;
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        out.push_back(body.GetPosition());
+    }
+    return out;
+}
+
+std::vector<double> HistoryTimes(const CSimulation& engine) {
+    std::vector<double> out;
+    for (int i = 0; i < engine.GetHistoryCount(); ++i) {
+        out.push_back(engine.GetHistoryState(i)->GetTime());
+    }
+    return out;
+}
+
+// Whole steps of an hour in a time reached by a run.
+int StepsIn(double time) {
+    const int steps = static_cast<int>(std::lround(time / kHour));
+    EXPECT_DOUBLE_EQ(steps * kHour, time);
+    return steps;
+}
+
+void ExpectConsecutiveSteps(const std::vector<double>& times, int first, int last) {
+    ASSERT_EQ(static_cast<int>(times.size()), last - first + 1);
+    for (int k = first; k <= last; ++k) {
+        EXPECT_DOUBLE_EQ(times[k - first], k * kHour) << "step " << k;
+    }
+}
+
+class CSimulationThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_engine.SetIntegrator(m_integrator.get());
+        // A small system in orbit-like motion: every step moves every body.
+        AddBody(2.0e30, {0, 0, 0}, {0, 0, 0});
+        AddBody(6.0e24, {1.5e11, 0, 0}, {0, 0, 3.0e4});
+        AddBody(6.4e23, {-2.3e11, 0, 0}, {0, 0, -2.4e4});
+    }
+
+    int AddBody(double mass, const CVector3& position, const CVector3& velocity) {
+        CCelestialBody body;
+        body.SetMass(mass);
+        body.SetPosition(position);
+        body.SetVelocity(velocity);
+        return m_engine.InsertBody(body, -1);
+    }
+
+    // Starts a run the way the main frame does: the display side first, then the compute thread.
+    void Start() {
+        m_buffer.ClearAbort();
+        m_consumer = std::make_unique<StateConsumer>(m_buffer);
+        m_compute = std::thread([this] { m_engine.Run(m_buffer); });
+    }
+    void Finish() {
+        if (m_compute.joinable()) {
+            m_compute.join();
+        }
+        if (m_consumer) {
+            m_consumer->Join();
+        }
+    }
+    void TearDown() override {
+        // A failed assertion must not leave a thread running against a destroyed engine.
+        if (m_compute.joinable()) {
+            m_engine.RequestStop();
+            m_buffer.Abort();
+        }
+        Finish();
+    }
+
+    RecordingSink m_sink;
+    std::unique_ptr<CIntegrator> m_integrator = std::make_unique<CIntegrator>();
+    CSimulation m_engine;
+    CStateBuffer m_buffer;
+    std::unique_ptr<StateConsumer> m_consumer;
+    std::thread m_compute;
+};
+
+} // namespace
+
+TEST_F(CSimulationThreads, PauseResumeAndSingleStep) {
+    m_engine.SetRecording(1);
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(5));
+    EXPECT_EQ(m_engine.IsRunning(), 1);
+    m_engine.RequestPause();
+    Finish();
+
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    const int paused = StepsIn(m_engine.GetSimulatedTime());
+    EXPECT_GE(paused, 5);
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, paused);
+    // The display saw the states in order (undrawn ones dropped at the pause), then the marker.
+    const std::vector<double> seen = m_consumer->Times();
+    ASSERT_GE(seen.size(), 6u);
+    EXPECT_EQ(seen.back(), -1.0);
+    ExpectConsecutiveSteps(std::vector<double>(seen.begin(), seen.end() - 1), 1,
+                           static_cast<int>(seen.size()) - 1);
+    EXPECT_NE(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), (paused + 1) * kHour);
+    EXPECT_EQ(m_engine.GetHistoryCount(), paused + 1);
+
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForTime((paused + 4) * kHour));
+    m_engine.RequestPause();
+    Finish();
+    EXPECT_EQ(m_consumer->Times().front(), (paused + 2) * kHour) << "time carries on after a pause";
+    const int resumed = StepsIn(m_engine.GetSimulatedTime());
+    EXPECT_GE(resumed, paused + 4);
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, resumed);
+}
+
+TEST_F(CSimulationThreads, StopRestoresTheInitialBodies) {
+    m_engine.SetRecording(1);
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(5));
+    m_engine.RequestStop();
+    Finish();
+
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+    const int steps = StepsIn(m_engine.GetSimulatedTime());
+    EXPECT_GE(steps, 5) << "the time reached is kept";
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, steps);
+    EXPECT_EQ(m_consumer->Times().back(), -1.0);
+}
+
+TEST_F(CSimulationThreads, ChangesMadeWhilePausedAreGoneAfterAStop) {
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    m_engine.RequestPause();
+    Finish();
+
+    CCelestialBody changed;
+    ASSERT_EQ(m_engine.GetBodyCopyById(1, changed), 0);
+    changed.SetPosition(9.0e11, 9.0e11, 9.0e11);
+    changed.SetMass(1.0);
+    m_engine.UpdateBody(changed);
+    CCelestialBody initial;
+    ASSERT_EQ(m_engine.GetInitialList().GetById(1, initial), 0);
+    EXPECT_EQ(initial.GetMass(), 6.0e24) << "paused: the initial bodies are left alone";
+
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    m_engine.RequestStop();
+    Finish();
+    EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+    CCelestialBody restored;
+    ASSERT_EQ(m_engine.GetBodyCopyById(1, restored), 0);
+    EXPECT_EQ(restored.GetMass(), 6.0e24);
+}
+
+TEST_F(CSimulationThreads, StepBudgetHandsOverExactlyThoseStates) {
+    // More states than the ring holds, so the compute thread has to wait for the display.
+    const int budget = CStateBuffer::kCapacity * 2 + 5;
+    m_engine.SetRecording(1);
+    m_engine.SetStepBudget(budget);
+    Start();
+    Finish(); // ends by itself
+
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), budget * kHour);
+    const std::vector<double> seen = m_consumer->Times();
+    ASSERT_EQ(static_cast<int>(seen.size()), budget + 1);
+    EXPECT_EQ(seen.back(), -1.0);
+    ExpectConsecutiveSteps(std::vector<double>(seen.begin(), seen.end() - 1), 1, budget);
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, budget);
+
+    // The budget belonged to that run: the next one goes on until it is stopped.
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForTime((2 * budget + 1) * kHour));
+    m_engine.RequestStop();
+    Finish();
+    EXPECT_GT(m_engine.GetSimulatedTime(), 2 * budget * kHour);
+}
+
+TEST_F(CSimulationThreads, RecordingSwitchedOnAndOffDuringARun) {
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    const double before = m_engine.GetSimulatedTime();
+    m_engine.SetRecording(1);
+    const double on = m_engine.GetSimulatedTime();
+    // The step after the one reached here records; its successor's state proves it is done.
+    ASSERT_TRUE(m_consumer->WaitForTime(on + 2 * kHour));
+    m_engine.SetRecording(0);
+    const int kept = m_engine.GetHistoryCount();
+    const double off = m_engine.GetSimulatedTime();
+    ASSERT_TRUE(m_consumer->WaitForTime(off + 3 * kHour));
+    m_engine.RequestPause();
+    Finish();
+
+    ASSERT_GE(kept, 1);
+    EXPECT_EQ(m_engine.GetHistoryCount(), kept) << "nothing recorded after switching off";
+    const std::vector<double> times = HistoryTimes(m_engine);
+    EXPECT_GE(times.front(), before);
+    EXPECT_LE(times.back(), off);
+    const int first = StepsIn(times.front());
+    ExpectConsecutiveSteps(times, first, first + kept - 1);
+    EXPECT_GE(m_engine.GetSimulatedTime(), off + 3 * kHour);
+}
+
+TEST_F(CSimulationThreads, AbortEndsARunWhoseDisplayIsGone) {
+    m_engine.SetRecording(1);
+    m_buffer.ClearAbort();
+    m_compute = std::thread([this] { m_engine.Run(m_buffer); });
+    // With nobody taking states, the ring fills and the next hand-off waits.
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (m_buffer.GetCount() < CStateBuffer::kCapacity && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(m_buffer.GetCount(), CStateBuffer::kCapacity);
+    m_buffer.Abort();
+    m_compute.join();
+
+    // Ten states went in; the eleventh step was made and its hand-off refused.
+    const int steps = CStateBuffer::kCapacity + 1;
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), steps * kHour);
+    EXPECT_EQ(m_engine.IsRunning(), 0);
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, steps);
+
+    // The next run clears the abort and carries on.
+    m_engine.SetStepBudget(2);
+    Start();
+    Finish();
+    EXPECT_EQ(m_consumer->Times(), (std::vector<double>{(steps + 1) * kHour, (steps + 2) * kHour, -1.0}));
+}
+
+TEST_F(CSimulationThreads, BodyRemovedDuringARun) {
+    AddBody(1.0e22, {0, 0, 4.0e10}, {1.0e3, 0, 0}); // id 3
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    m_engine.RemoveBody(2);
+    ASSERT_TRUE(m_consumer->WaitUntil([](const StateConsumer::Seen& s) { return s.count == 3; }));
+    const double removedBy = m_engine.GetSimulatedTime();
+    ASSERT_TRUE(m_consumer->WaitForTime(removedBy + 3 * kHour));
+    m_engine.RequestPause();
+    Finish();
+
+    EXPECT_EQ(m_engine.GetBodyCount(), 3);
+    EXPECT_EQ(m_engine.GetWorkingList().ContainsId(2), 0);
+    EXPECT_EQ(m_engine.GetInitialList().GetCount(), 4) << "running: the initial bodies are left alone";
+    // Once gone it stays gone, and the others go on moving.
+    bool gone = false;
+    for (const StateConsumer::Seen& s : m_consumer->AllSeen()) {
+        if (s.time < 0.0) {
+            break;
+        }
+        gone = gone || s.count == 3;
+        EXPECT_EQ(s.count, gone ? 3 : 4);
+    }
+    CCelestialBody last;
+    ASSERT_EQ(m_engine.GetBodyCopyById(3, last), 0);
+    EXPECT_NE(last.GetPosition(), CVector3(0, 0, 4.0e10));
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CSimulationThreads, InsertBodyDuringARunEndsIt) {
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    EXPECT_EQ(AddBody(1.0, {1.0e12, 0, 0}, {0, 0, 0}), 3);
+    Finish(); // the run ends by itself, as a stop
+
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(m_consumer->Times().back(), -1.0);
+    EXPECT_EQ(m_engine.GetBodyCount(), 4);
+    EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+    EXPECT_GE(StepsIn(m_engine.GetSimulatedTime()), 3);
+}
