@@ -20,12 +20,15 @@ constexpr int kHintVelocityDragged = 6;
 constexpr int kHintPositionDragged = 7;
 constexpr int kHintFrame = 8;
 
+constexpr int kUnitHour = 2;
 constexpr int kUnitUA = 4;
 constexpr int kUnitThousandKmPerHour = 7;
 
 } // namespace
 
 CRuvo01Doc::CRuvo01Doc() {
+    m_timeDisplayUnit.SetUnit(kUnitHour);
+    m_timeDisplayUnit.SetValue(1.0);
     // The document is usable, with its defaults, as soon as it exists.
     OnNewDocument();
 }

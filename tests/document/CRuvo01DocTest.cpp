@@ -1,0 +1,498 @@
+#include "document/CRuvo01Doc.h"
+
+#include "document/ScenarioTestSupport.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Counts what the document asks of the application.
+class CountingHost : public CDocumentHost {
+public:
+    void RefreshStatusBar() override { ++refreshes; }
+    bool ChooseOpenPath(std::string&) override { return false; }
+    bool ChooseSavePath(std::string&) override { return false; }
+    void StopRun() override {}
+    int refreshes = 0;
+};
+
+class CRuvo01DocTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_doc.AddObserver(&m_observer); }
+
+    int Insert(const std::string& name, CVector3 position = {}, double mass = 1.0) {
+        CCelestialBody body = MakeBody(name, mass, 1.0, position, {}, 65280);
+        return m_doc.InsertBody(body);
+    }
+
+    RecordingSink m_sink;
+    CRuvo01Doc m_doc;
+    RecordingObserver m_observer;
+};
+
+TEST_F(CRuvo01DocTest, AFreshDocumentHasTheNewDocumentDefaults) {
+    EXPECT_EQ("[Nuevo]", m_doc.GetTitle());
+    EXPECT_EQ("", m_doc.GetPathName());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(0, m_doc.GetBodyCount());
+    EXPECT_EQ(nullptr, m_doc.GetActiveBody());
+    CCelestialBody out;
+    EXPECT_EQ(-1, m_doc.GetActiveBodyCopy(out));
+    EXPECT_EQ(-1, m_doc.GetActiveBodyId());
+
+    EXPECT_EQ(4, m_doc.GetDistanceScale().GetUnit());
+    EXPECT_EQ(0.005, m_doc.GetDistanceScale().GetValue());
+    EXPECT_DOUBLE_EQ(7.48e8, m_doc.GetDistanceScaleSI());
+    EXPECT_FLOAT_EQ(7.48e8f, m_doc.GetDistanceScaleSIf());
+    EXPECT_EQ(7, m_doc.GetVelocityScale().GetUnit());
+    EXPECT_EQ(1.5, m_doc.GetVelocityScale().GetValue());
+    EXPECT_NEAR(4166.6666666666667, m_doc.GetVelocityScaleSI(), 1e-9);
+    EXPECT_EQ(2, m_doc.GetTimeStep().GetUnit());
+    EXPECT_EQ(1.0, m_doc.GetTimeStep().GetValue());
+    EXPECT_EQ(2, m_doc.GetTimeDisplayUnit().GetUnit());
+    EXPECT_EQ(1.0, m_doc.GetTimeDisplayUnit().GetValue());
+
+    EXPECT_EQ(0, m_doc.GetReferenceFrameMode());
+    EXPECT_EQ("Origen Absoluto", m_doc.GetFrameLabel());
+    EXPECT_EQ(0, m_doc.GetTrailOption());
+    EXPECT_FALSE(m_doc.IsRunning());
+    EXPECT_EQ(&m_doc.GetIntegrator(), m_doc.GetSimulation().GetIntegrator());
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CRuvo01DocTest, TheNewDocumentRoutineSetsTheScalesUnitFirstAndKeepsTheBodies) {
+    Insert("Sol");
+    CDistanceMeasure distance;
+    distance.SetUnit(0);
+    distance.SetValue(3.0);
+    m_doc.SetDistanceScale(distance);
+    m_doc.SetTitle("otro.rvm");
+    m_observer.Clear();
+
+    EXPECT_EQ(0, m_doc.OnNewDocument());
+    EXPECT_EQ((std::vector<int>{3, 4}), m_observer.Numbers());
+    EXPECT_EQ("[Nuevo]", m_doc.GetTitle());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(1, m_doc.GetBodyCount());
+    // Setting the value before the unit would have converted 0.005 m into UA.
+    EXPECT_EQ(0.005, m_doc.GetDistanceScale().GetValue());
+    EXPECT_EQ(1.5, m_doc.GetVelocityScale().GetValue());
+}
+
+TEST_F(CRuvo01DocTest, InsertBodySendsHintZeroWithTheCallersBodyAndItsNewId) {
+    CCelestialBody first = MakeBody("Sol", 1.989e30, 6.95e8, {}, {}, 65535);
+    CCelestialBody second = MakeBody("Tierra", 5.97e24, 6378140, {1.496e11, 0, 0}, {0, 0, 29790}, 16711680);
+    EXPECT_EQ(0, m_doc.InsertBody(first));
+    EXPECT_EQ(1, m_doc.InsertBody(second));
+    EXPECT_EQ(0, first.GetId());
+    EXPECT_EQ(1, second.GetId());
+    ASSERT_EQ(2u, m_observer.Hints().size());
+    EXPECT_EQ(0, m_observer.Hints()[1].hint);
+    EXPECT_EQ(1, m_observer.Hints()[1].id);
+    EXPECT_EQ("Tierra", m_observer.Hints()[1].name);
+    EXPECT_EQ(2, m_doc.GetBodyCount());
+    EXPECT_EQ(2, m_doc.GetSimulation().GetInitialList().GetCount());
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(CRuvo01DocTest, TheTrailOptionMarksEveryInsertedBody) {
+    m_doc.SetTrailOption(1);
+    CCelestialBody body = MakeBody("Cometa", 1.0, 1.0, {}, {}, 1);
+    body.SetTrail(0);
+    const int id = m_doc.InsertBody(body);
+    CCelestialBody stored;
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(id, stored));
+    EXPECT_EQ(1, stored.GetTrail());
+
+    m_doc.SetTrailOption(0);
+    CCelestialBody plain = MakeBody("Roca", 1.0, 1.0, {}, {}, 1);
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(m_doc.InsertBody(plain), stored));
+    EXPECT_EQ(0, stored.GetTrail());
+}
+
+TEST_F(CRuvo01DocTest, ARefusedBodySendsNoHint) {
+    for (int i = 0; i < CSimulation::kMaxBodies; ++i) {
+        ASSERT_EQ(i, Insert(std::string("B") + std::to_string(i), {static_cast<double>(i), 0, 0}));
+    }
+    m_observer.Clear();
+    CCelestialBody extra = MakeBody("Sobrante", 1.0, 1.0, {}, {}, 1);
+    EXPECT_EQ(-1, m_doc.InsertBody(extra));
+    EXPECT_EQ(-1, extra.GetId());
+    EXPECT_TRUE(m_observer.Hints().empty());
+    EXPECT_EQ(CSimulation::kMaxBodies, m_doc.GetBodyCount());
+}
+
+TEST_F(CRuvo01DocTest, ModifyBodyRefreshesTheStatusBarOnlyForTheActiveBody) {
+    CountingHost host;
+    m_doc.SetHost(&host);
+    const int sun = Insert("Sol");
+    const int earth = Insert("Tierra");
+    m_doc.SetActiveBodyById(sun);
+    m_observer.Clear();
+
+    CCelestialBody body;
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(earth, body));
+    body.SetMass(42.0);
+    EXPECT_EQ(0, m_doc.ModifyBody(body));
+    EXPECT_EQ(0, host.refreshes);
+    ASSERT_EQ(1u, m_observer.Hints().size());
+    EXPECT_EQ(1, m_observer.Hints()[0].hint);
+    EXPECT_EQ(earth, m_observer.Hints()[0].id);
+    CCelestialBody stored;
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(earth, stored));
+    EXPECT_EQ(42.0, stored.GetMass());
+
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(sun, body));
+    m_doc.ModifyBody(body);
+    EXPECT_EQ(1, host.refreshes);
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CRuvo01DocTest, WithoutAHostTheStatusBarRefreshSaysSo) {
+    const int sun = Insert("Sol");
+    m_doc.SetActiveBodyById(sun);
+    CCelestialBody body;
+    ASSERT_EQ(0, m_doc.GetBodyCopyById(sun, body));
+    m_doc.ModifyBody(body);
+    EXPECT_EQ(std::vector<std::string>{"Error en actualizar la barra de estado."}, m_sink.Messages());
+
+    CountingHost host;
+    m_doc.SetHost(&host);
+    m_doc.RefreshStatusBar();
+    EXPECT_EQ(1, host.refreshes);
+    EXPECT_EQ(1u, m_sink.Messages().size());
+}
+
+// Looks the active body up while hint 5 is being handled, as the status bar does.
+class ActiveBodyProbe : public CDocumentObserver {
+public:
+    explicit ActiveBodyProbe(CRuvo01Doc& doc) : m_doc(doc) {}
+    void OnUpdate(int hint, const CCelestialBody*) override {
+        if (hint == 5) {
+            const CCelestialBody* active = m_doc.GetActiveBody();
+            seen.push_back(active ? active->GetNameText() : "(ninguno)");
+        }
+    }
+    std::vector<std::string> seen;
+
+private:
+    CRuvo01Doc& m_doc;
+};
+
+TEST_F(CRuvo01DocTest, DeletingTheActiveBodySendsTwoThenFiveWhileItIsStillThere) {
+    Insert("Sol");
+    const int earth = Insert("Tierra");
+    m_doc.SetActiveBodyById(earth);
+    ActiveBodyProbe probe(m_doc);
+    m_doc.AddObserver(&probe);
+    m_observer.Clear();
+    m_doc.SetModified(false);
+
+    EXPECT_EQ(0, m_doc.DeleteBody(earth));
+    ASSERT_EQ((std::vector<int>{2, 5}), m_observer.Numbers());
+    EXPECT_EQ(earth, m_observer.Hints()[0].id);
+    EXPECT_EQ("Tierra", m_observer.Hints()[0].name);
+    EXPECT_FALSE(m_observer.Hints()[1].hasBody);
+    EXPECT_EQ(std::vector<std::string>{"Tierra"}, probe.seen);
+    EXPECT_EQ(nullptr, m_doc.GetActiveBody());
+    EXPECT_EQ(-1, m_doc.GetActiveBodyId());
+    EXPECT_EQ(1, m_doc.GetBodyCount());
+    EXPECT_EQ(1, m_doc.GetSimulation().GetInitialList().GetCount());
+    EXPECT_TRUE(m_doc.IsModified());
+
+    // The id is remembered: the next body to get it becomes the active one.
+    EXPECT_EQ(earth, Insert("Luna"));
+    ASSERT_NE(nullptr, m_doc.GetActiveBody());
+    EXPECT_STREQ("Luna", m_doc.GetActiveBody()->GetNameText());
+    m_doc.RemoveObserver(&probe);
+}
+
+TEST_F(CRuvo01DocTest, DeletingAnUnknownIdChangesNothing) {
+    Insert("Sol");
+    m_observer.Clear();
+    EXPECT_EQ(-1, m_doc.DeleteBody(7));
+    EXPECT_TRUE(m_observer.Hints().empty());
+    EXPECT_EQ(1, m_doc.GetBodyCount());
+}
+
+TEST_F(CRuvo01DocTest, ChoosingTheActiveBody) {
+    const int sun = Insert("Sol");
+    const int earth = Insert("Tierra");
+    m_observer.Clear();
+
+    m_doc.SetActiveBody(nullptr);
+    EXPECT_TRUE(m_observer.Hints().empty());
+    EXPECT_EQ(nullptr, m_doc.GetActiveBody());
+
+    m_doc.SetActiveBody(m_doc.GetBodyById(earth));
+    EXPECT_EQ(std::vector<int>{5}, m_observer.Numbers());
+    EXPECT_EQ(earth, m_doc.GetActiveBodyId());
+
+    EXPECT_EQ(0, m_doc.SetActiveBodyById(sun));
+    EXPECT_EQ((std::vector<int>{5, 5}), m_observer.Numbers());
+    CCelestialBody copy;
+    ASSERT_EQ(0, m_doc.GetActiveBodyCopy(copy));
+    EXPECT_STREQ("Sol", copy.GetNameText());
+
+    // An id that matches no body (the chooser's OK with nothing chosen) leaves none, silently.
+    EXPECT_EQ(0, m_doc.SetActiveBodyById(-1));
+    EXPECT_EQ((std::vector<int>{5, 5}), m_observer.Numbers());
+    EXPECT_EQ(nullptr, m_doc.GetActiveBody());
+    EXPECT_EQ(-1, m_doc.GetActiveBodyCopy(copy));
+}
+
+TEST_F(CRuvo01DocTest, LookupsByIndexAndById) {
+    Insert("Sol");
+    Insert("Tierra");
+    CCelestialBody out;
+    ASSERT_EQ(0, m_doc.GetBodyCopy(1, out));
+    EXPECT_STREQ("Tierra", out.GetNameText());
+    EXPECT_EQ(-1, m_doc.GetBodyCopy(2, out));
+    EXPECT_EQ(-1, m_doc.GetBodyCopy(-1, out));
+    EXPECT_EQ(-1, m_doc.GetBodyCopyById(5, out));
+    ASSERT_NE(nullptr, m_doc.GetBodyAt(0));
+    EXPECT_STREQ("Sol", m_doc.GetBodyAt(0)->GetNameText());
+    EXPECT_EQ(nullptr, m_doc.GetBodyAt(2));
+    EXPECT_EQ(m_doc.GetBodyAt(1), m_doc.GetBodyById(1));
+    EXPECT_EQ(nullptr, m_doc.GetBodyById(9));
+}
+
+TEST_F(CRuvo01DocTest, ReferenceFramesAndTheirLabels) {
+    Insert("Sol", {0, 0, 0}, 3.0);
+    const int earth = Insert("Tierra", {4.0, 0, 0}, 1.0);
+    m_observer.Clear();
+
+    m_doc.SetReferenceFrame(1, -1);
+    EXPECT_EQ(1, m_doc.GetReferenceFrameMode());
+    EXPECT_EQ("Origen C.M.", m_doc.GetFrameLabel());
+    EXPECT_DOUBLE_EQ(1.0, m_doc.GetFrameOrigin().x);
+
+    m_doc.SetReferenceFrame(2, earth);
+    EXPECT_EQ("Origen Tierra", m_doc.GetFrameLabel());
+    EXPECT_DOUBLE_EQ(4.0, m_doc.GetFrameOrigin().x);
+
+    m_doc.SetReferenceFrame(7, 0); // not a frame: nothing changes, but the views hear of it
+    EXPECT_EQ(2, m_doc.GetReferenceFrameMode());
+
+    m_doc.DeleteBody(earth);
+    EXPECT_EQ("error", m_doc.GetFrameLabel());
+
+    m_doc.SetReferenceFrame(0, 5);
+    EXPECT_EQ("Origen Absoluto", m_doc.GetFrameLabel());
+    EXPECT_EQ(0.0, m_doc.GetFrameOrigin().x);
+    EXPECT_EQ(-1, m_doc.GetSimulation().GetChosenBodyId());
+    EXPECT_EQ((std::vector<int>{8, 8, 8, 2, 5, 8}), m_observer.Numbers());
+}
+
+TEST_F(CRuvo01DocTest, SetTrailForAllMarksEveryBodyInBothLists) {
+    Insert("Sol");
+    Insert("Tierra");
+    Insert("Luna");
+    for (int on : {1, 0}) {
+        EXPECT_EQ(0, m_doc.SetTrailForAll(on));
+        for (int i = 0; i < 3; ++i) {
+            CCelestialBody body;
+            ASSERT_EQ(0, m_doc.GetBodyCopy(i, body));
+            EXPECT_EQ(on, body.GetTrail());
+            ASSERT_EQ(0, m_doc.GetSimulation().GetInitialList().GetAt(i, body));
+            EXPECT_EQ(on, body.GetTrail());
+        }
+    }
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CRuvo01DocTest, TheTimeDisplayUnitTakesValueAndUnit) {
+    CTimeMeasure days;
+    days.SetUnit(3);
+    days.SetValue(2.0);
+    m_observer.Clear();
+    m_doc.SetTimeDisplayUnit(days);
+    EXPECT_EQ(3, m_doc.GetTimeDisplayUnit().GetUnit());
+    EXPECT_EQ(2.0, m_doc.GetTimeDisplayUnit().GetValue());
+    EXPECT_STREQ("dia", m_doc.GetTimeDisplayUnit().GetUnitNameText());
+    EXPECT_TRUE(m_observer.Hints().empty());
+
+    CTimeMeasure step;
+    step.SetUnit(1);
+    step.SetValue(30.0);
+    m_doc.SetTimeStep(step);
+    EXPECT_EQ(1, m_doc.GetTimeStep().GetUnit());
+    EXPECT_EQ(30.0, m_doc.GetTimeStep().GetValue());
+    EXPECT_TRUE(m_observer.Hints().empty());
+}
+
+TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {
+    struct Case {
+        const char* what;
+        bool marks;
+        std::function<void(CRuvo01Doc&, int)> action; // gets the id of a body present
+    };
+    const Case cases[] = {
+        {"insert", true,
+         [](CRuvo01Doc& d, int) {
+             CCelestialBody b;
+             d.InsertBody(b);
+         }},
+        {"modify", true,
+         [](CRuvo01Doc& d, int id) {
+             CCelestialBody b;
+             d.GetBodyCopyById(id, b);
+             d.ModifyBody(b);
+         }},
+        {"delete", true, [](CRuvo01Doc& d, int id) { d.DeleteBody(id); }},
+        {"velocity drag", true, [](CRuvo01Doc& d, int id) { d.UpdateAllViews(6, d.GetBodyById(id)); }},
+        {"position drag", true, [](CRuvo01Doc& d, int id) { d.UpdateAllViews(7, d.GetBodyById(id)); }},
+        {"distance scale", true, [](CRuvo01Doc& d, int) { d.SetDistanceScale(d.GetDistanceScale()); }},
+        {"velocity scale", true, [](CRuvo01Doc& d, int) { d.SetVelocityScale(d.GetVelocityScale()); }},
+        {"time step", true, [](CRuvo01Doc& d, int) { d.SetTimeStep(d.GetTimeStep()); }},
+        {"frame", false, [](CRuvo01Doc& d, int id) { d.SetReferenceFrame(2, id); }},
+        {"time display unit", false, [](CRuvo01Doc& d, int) { d.SetTimeDisplayUnit(CTimeMeasure()); }},
+        {"trail for all", false, [](CRuvo01Doc& d, int) { d.SetTrailForAll(1); }},
+        {"active body", false, [](CRuvo01Doc& d, int id) { d.SetActiveBodyById(id); }},
+        {"pause hint", false, [](CRuvo01Doc& d, int) { d.UpdateAllViews(9); }},
+    };
+    for (const Case& c : cases) {
+        CRuvo01Doc doc;
+        CCelestialBody body;
+        const int id = doc.InsertBody(body);
+        doc.SetModified(false);
+        c.action(doc, id);
+        EXPECT_EQ(c.marks, doc.IsModified()) << c.what;
+    }
+}
+
+// Unregisters another observer while handling a hint.
+class RemovingObserver : public CDocumentObserver {
+public:
+    RemovingObserver(CRuvo01Doc& doc, CDocumentObserver* victim) : m_doc(doc), m_victim(victim) {}
+    void OnUpdate(int, const CCelestialBody*) override { m_doc.RemoveObserver(m_victim); }
+
+private:
+    CRuvo01Doc& m_doc;
+    CDocumentObserver* m_victim;
+};
+
+TEST_F(CRuvo01DocTest, ObserversHearInRegistrationOrderUntilTheyLeave) {
+    std::vector<std::string> order;
+    struct Named : CDocumentObserver {
+        Named(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+        void OnUpdate(int hint, const CCelestialBody*) override {
+            log.push_back(name + std::to_string(hint));
+        }
+        std::vector<std::string>& log;
+        std::string name;
+    };
+    Named a(order, "a"), b(order, "b"), c(order, "c");
+    CRuvo01Doc doc;
+    doc.AddObserver(&a);
+    doc.AddObserver(&b);
+    doc.AddObserver(&b); // twice is once
+    RemovingObserver remover(doc, &c);
+    doc.AddObserver(&remover);
+    doc.AddObserver(&c);
+
+    doc.UpdateAllViews(9);
+    EXPECT_EQ((std::vector<std::string>{"a9", "b9"}), order); // c left before its turn
+    doc.RemoveObserver(&a);
+    doc.UpdateAllViews(4);
+    EXPECT_EQ((std::vector<std::string>{"a9", "b9", "b4"}), order);
+}
+
+// ---- Readers on other threads while a run goes on.
+
+TEST(CRuvo01DocThreads, CopyLookupsReadWhileTheEngineSteps) {
+    RecordingSink sink;
+    auto doc = std::make_unique<CRuvo01Doc>();
+    for (int i = 0; i < 20; ++i) {
+        CCelestialBody body =
+            MakeBody("Cuerpo " + std::to_string(i), 1e20, 1.0, {1e8 * i, 0, 1e7}, {0, 0, 10.0 * i}, i);
+        doc->InsertBody(body);
+    }
+    doc->SetActiveBodyById(3);
+    doc->GetSimulation().SetStepBudget(300);
+
+    std::atomic<bool> done{false};
+    std::thread display([&] {
+        CBodyList state;
+        while (doc->GetStateBuffer().Get(state) == 0 && state.GetTime() >= 0.0) {
+        }
+    });
+    std::thread compute([&] { doc->GetSimulation().Run(doc->GetStateBuffer()); });
+    std::thread reader([&] {
+        int bad = 0;
+        while (!done.load()) {
+            CCelestialBody body;
+            if (doc->GetActiveBodyCopy(body) != 0 || std::string(body.GetNameText()) != "Cuerpo 3") {
+                ++bad;
+            }
+            if (doc->GetBodyCopy(7, body) != 0 || body.GetId() != 7 || doc->GetBodyCount() != 20) {
+                ++bad;
+            }
+            if (doc->GetActiveBodyId() != 3) {
+                ++bad;
+            }
+        }
+        EXPECT_EQ(0, bad);
+    });
+    // The user-interface thread edits a body while the run goes on.
+    for (int i = 0; i < 200; ++i) {
+        CCelestialBody body;
+        if (doc->GetBodyCopyById(5, body) == 0) {
+            body.SetColour(i);
+            doc->ModifyBody(body);
+        }
+    }
+    compute.join();
+    display.join();
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(20, doc->GetBodyCount());
+    EXPECT_GT(doc->GetSimulation().GetSimulatedTime(), 0.0);
+}
+
+// Reset and load refuse while the engine runs: the compute thread still owns the working bodies.
+TEST(CRuvo01DocThreads, ResetAndLoadRefuseWhileARunIsInProgress) {
+    RecordingSink sink;
+    TempDir dir;
+    const std::string path = dir.File("ejemplo.rvm");
+    WriteBytes(path, kTenLineExample);
+    auto doc = std::make_unique<CRuvo01Doc>();
+    for (int i = 0; i < 3; ++i) {
+        CCelestialBody body =
+            MakeBody(std::string("C") + std::to_string(i), 1e10, 1.0, {1e6 * i, 0, 0}, {}, i);
+        doc->InsertBody(body);
+    }
+
+    std::thread display([&] {
+        CBodyList state;
+        while (doc->GetStateBuffer().Get(state) == 0 && state.GetTime() >= 0.0) {
+        }
+    });
+    std::thread compute([&] { doc->GetSimulation().Run(doc->GetStateBuffer()); });
+    while (!doc->IsRunning()) {
+        std::this_thread::yield();
+    }
+    const int reset = doc->ResetScenario();
+    const int load = doc->LoadScenario(path);
+    const std::string title = doc->GetTitle();
+    doc->RequestStop();
+    compute.join();
+    display.join();
+
+    EXPECT_EQ(-1, reset);
+    EXPECT_EQ(-1, load);
+    EXPECT_EQ("[Nuevo]", title);
+    EXPECT_EQ(3, doc->GetBodyCount());
+    EXPECT_TRUE(sink.Messages().empty());
+    // Once stopped, the same calls go through.
+    EXPECT_EQ(0, doc->LoadScenario(path));
+    EXPECT_EQ(1, doc->GetBodyCount());
+}
+
+} // namespace
