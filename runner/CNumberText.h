@@ -8,7 +8,7 @@
 // Stateless; any thread.
 class CNumberText {
 public:
-    // Shortest text with 17 significant digits that reads back to the same double.
+    // 17 significant digits, trailing zeros dropped (the "%.17g" form): reads back to the same double.
     static std::string Exact(double value);
     // A figure for people (rates): six significant digits.
     static std::string Brief(double value);

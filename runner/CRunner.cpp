@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,23 @@ int CheckReadableFile(const std::string& path, std::string& error) {
     return -1;
 }
 
+// Whether two paths name the same file, existing or not (a path that does not exist yet is
+// compared by its absolute, normalised form).
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
+    }
+    std::error_code leftError;
+    std::error_code rightError;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, leftError);
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, rightError);
+    return !leftError && !rightError && left == right;
+}
+
 void PrintBodies(const CBodyList& state, std::string& out) {
     auto guard = state.Lock();
     for (int i = 0; i < state.GetCount(); ++i) {
@@ -119,7 +137,7 @@ int CRunner::Main(const std::vector<std::string>& args) {
     switch (options.m_mode) {
     case CRunnerOptions::Mode::Help:
         std::fputs(CRunnerOptions::Usage().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
+        return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;
     case CRunnerOptions::Mode::Example:
         return WriteExample(options);
     case CRunnerOptions::Mode::Cluster:
@@ -145,7 +163,7 @@ int CRunner::WriteExample(const CRunnerOptions& options) {
     CStderrSink sink;
     if (CExampleScenarios::WriteExample(options.m_exampleName, options.m_outPath, error) != 0) {
         Complain(error);
-        return kExitWriteFailed;
+        return kExitRunFailed;
     }
     return kExitOk;
 }
@@ -160,7 +178,7 @@ int CRunner::WriteCluster(const CRunnerOptions& options) {
     if (CExampleScenarios::WriteCluster(options.m_clusterCount, options.m_seed, options.m_outPath, error) !=
         0) {
         Complain(error);
-        return kExitWriteFailed;
+        return kExitRunFailed;
     }
     return kExitOk;
 }
@@ -178,6 +196,12 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
             Complain(error);
             return kExitBadInput;
         }
+    }
+    // The CSV would replace the scenario it was made from, or the saved final state.
+    if (!options.m_csvPath.empty() &&
+        (SameFile(options.m_csvPath, options.m_input) || SameFile(options.m_csvPath, options.m_savePath))) {
+        Complain("--csv no puede escribir en el fichero de entrada ni en el de --save: " + options.m_csvPath);
+        return kExitBadInput;
     }
 
     CStderrSink sink;
@@ -258,6 +282,11 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
         Complain("interrumpido; no se ha escrito ninguna salida");
         return kExitInterrupted; // the CSV writer removes its temporary file
     }
+    if (start.GetCount() > 0 && steps != options.m_steps) {
+        Complain("la ejecución acabó tras " + std::to_string(steps) + " de " +
+                 std::to_string(options.m_steps) + " pasos; no se ha escrito ninguna salida");
+        return kExitRunFailed;
+    }
     // The budget ended the run as a pause; stopping now changes only the run state.
     engine.RequestStop();
 
@@ -280,14 +309,14 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
     int status = kExitOk;
     if (!options.m_csvPath.empty() && csv.Commit(error) != 0) {
         Complain(error);
-        status = kExitWriteFailed;
+        status = kExitRunFailed;
     }
     if (!options.m_savePath.empty() && doc->SaveScenario(options.m_savePath) != 0) {
         Complain("no se puede grabar el fichero " + options.m_savePath);
-        status = kExitWriteFailed;
+        status = kExitRunFailed;
     }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        status = kExitWriteFailed;
+        status = kExitRunFailed;
     }
     return status;
 }

@@ -7,12 +7,12 @@ class CRunnerOptions;
 
 // ruvo-run: loads a scenario through the document, runs it headless on the application's
 // engine and prints the final state and its energy; or writes an example or a cluster.
-// Main thread. Exit codes: 0 done, 1 an output could not be written, 2 bad options or a bad
-// input file, 130 interrupted.
+// Main thread. Exit codes: 0 done, 1 the run failed or an output could not be written, 2 bad
+// options or a bad input file, 130 interrupted.
 class CRunner {
 public:
     static constexpr int kExitOk = 0;
-    static constexpr int kExitWriteFailed = 1;
+    static constexpr int kExitRunFailed = 1;
     static constexpr int kExitBadInput = 2;
     static constexpr int kExitInterrupted = 130;
 

@@ -190,6 +190,6 @@ std::string CRunnerOptions::Usage() {
            "\n"
            "Los números llevan punto decimal sea cual sea el idioma del sistema. Las salidas se escriben\n"
            "en un fichero temporal de la misma carpeta y solo se renombran al completarse.\n"
-           "Código de salida: 0 bien; 1 fallo al escribir una salida; 2 opción o fichero de entrada\n"
-           "no válidos; 130 interrumpido.\n";
+           "Código de salida: 0 bien; 1 fallo de la ejecución o al escribir una salida; 2 opción o\n"
+           "fichero de entrada no válidos; 130 interrumpido.\n";
 }

@@ -83,7 +83,9 @@ int CScenarioRun::Execute(CRuvo01Doc& doc, long long steps) {
 
     bool interrupted = false;
     while (computeFinished.wait_for(kPollInterval) != std::future_status::ready) {
-        if (!interrupted && m_interrupted != nullptr && m_interrupted->load()) {
+        // Asked again at every poll: a stop that lands before Run has set the running state
+        // would otherwise be overwritten by it.
+        if (m_interrupted != nullptr && m_interrupted->load()) {
             interrupted = true;
             engine.RequestStop();
         }

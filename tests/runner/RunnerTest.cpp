@@ -508,6 +508,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"SaveFolderMissing",
                      {"DIR/bueno.rvm", "--save", "DIR/no/out.rvm", "--csv", "DIR/out.csv"},
                      "out.rvm"},
+        BadInputCase{"CsvOverInput", {"DIR/bueno.rvm", "--csv", "DIR/bueno.rvm"}, "--csv"},
+        BadInputCase{
+            "CsvOverSave", {"DIR/bueno.rvm", "--csv", "DIR/out.rvm", "--save", "DIR/out.rvm"}, "--csv"},
         BadInputCase{"CsvIsFolder", {"DIR/bueno.rvm", "--csv", "DIR/carpeta.rvm"}, "carpeta.rvm"},
         BadInputCase{"TwoInputs", {"DIR/bueno.rvm", "DIR/bueno.rvm"}, "bueno.rvm"},
         BadInputCase{"NoInput", {"--steps", "5"}, "fichero"}, BadInputCase{"NoArguments", {}, "Uso"},
