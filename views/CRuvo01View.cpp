@@ -125,16 +125,16 @@ void CRuvo01View::OnUpdate(int hint, const CCelestialBody*) {
     }
 }
 
-void CRuvo01View::OnDraw(QPainter&) const {}
+void CRuvo01View::OnDraw(QImage&) const {}
 
-int CRuvo01View::DrawAllOn(QPainter&) const {
+int CRuvo01View::DrawAllOn(QImage&) const {
     return 0;
 }
 
-void CRuvo01View::DrawAllIfAny(QPainter& painter) const {
+void CRuvo01View::DrawAllIfAny(QImage& picture) const {
     m_bodyCount.store(m_doc ? m_doc->GetBodyCount() : 0);
     if (m_bodyCount.load() > 0) {
-        DrawAllOn(painter);
+        DrawAllOn(picture);
     }
 }
 
@@ -177,10 +177,7 @@ void CRuvo01View::PublishPicture(QImage& picture) {
 QImage CRuvo01View::RenderView() const {
     QImage picture(DeviceSize(), QImage::Format_RGB32);
     picture.fill(Qt::black);
-    {
-        QPainter painter(&picture);
-        OnDraw(painter);
-    }
+    OnDraw(picture);
     return picture;
 }
 

@@ -14,7 +14,6 @@ class CCelestialBody;
 class CRuvo01Doc;
 class CStateBuffer;
 class CViewObject;
-class QPainter;
 
 // Common base of the simulation views: the display loop that draws every computed state off
 // the user-interface thread, the drawing hooks the concrete views fill in, the tool state the
@@ -88,12 +87,13 @@ signals:
     void displayLoopFinished();
 
 protected:
-    // Draws the view as the user-interface thread shows it when no run is displayed.
-    virtual void OnDraw(QPainter& painter) const;
-    // Draws the document's bodies on painter; 0 unless a concrete view draws something.
-    virtual int DrawAllOn(QPainter& painter) const;
+    // Draws the view as the user-interface thread shows it when no run is displayed, into a
+    // black RGB32 picture of the widget's device size.
+    virtual void OnDraw(QImage& picture) const;
+    // Draws the document's bodies into picture; 0 unless a concrete view draws something.
+    virtual int DrawAllOn(QImage& picture) const;
     // Reads the document's body count and draws only when there are bodies.
-    void DrawAllIfAny(QPainter& painter) const;
+    void DrawAllIfAny(QImage& picture) const;
     // Recomputes the frame from the working list and every body's display object.
     void RebuildAll();
     // Shows the cursor the current tool asks for at once.

@@ -249,7 +249,6 @@ void CViewSimulation2d::SyncObjects() {
 }
 
 CBody2d* CViewSimulation2d::FindObject(int id) const {
-    std::lock_guard lock(m_viewLock);
     const auto it = m_objectById.find(id);
     return it == m_objectById.end() ? nullptr : it->second;
 }
@@ -353,7 +352,21 @@ QImage CViewSimulation2d::GetTrailCanvas() const {
 
 // ---- Drawing.
 
-void CViewSimulation2d::DrawObject(CBody2d& object, QPainter& painter, const Mapping& mapping) const {
+// Copies the canvas into the top-left of picture; what the canvas does not cover is black.
+static void CopyCanvas(const QImage& canvas, QImage& picture) {
+    const int width = std::min(picture.width(), canvas.width());
+    const int rows = std::min(picture.height(), canvas.height());
+    for (int y = 0; y < rows; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::memcpy(line, canvas.constScanLine(y), size_t(width) * sizeof(QRgb));
+        std::fill(line + width, line + picture.width(), qRgb(0, 0, 0));
+    }
+    for (int y = rows; y < picture.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width(), qRgb(0, 0, 0));
+    }
+}
+
+void CViewSimulation2d::DrawObject(CBody2d& object, QImage& picture, const Mapping& mapping) const {
     if (!object.m_visible) {
         return;
     }
@@ -363,47 +376,38 @@ void CViewSimulation2d::DrawObject(CBody2d& object, QPainter& painter, const Map
     }
     const QPoint s = PlaneToScreen(object.m_position, mapping);
     if (object.m_showVelocity) {
+        // Drawn first, so the circle covers the arrow's start; the hook marks its tip.
         const QPoint e = PlaneToScreen(object.m_position + object.m_velocity, mapping);
-        painter.setPen(kArrowColour);
-        painter.drawLine(s, e);
-        painter.drawLine(e, e + QPoint(1, 1));
-        painter.setPen(Qt::black);
+        const QRgb green = kArrowColour.rgb();
+        m_raster.Line(picture, s, e, green);
+        m_raster.Line(picture, e, e + QPoint(1, 1), green);
     }
-    // The circle's box runs from s - r to s + r, its right and bottom edges left out; the pen
-    // of a box w wide covers w + 1 pixels.
-    const QRect bounds(s.x() - r, s.y() - r, 2 * r - 1, 2 * r - 1);
     object.m_bounds = QRect(s.x() - r, s.y() - r, 2 * r, 2 * r);
-    if (!bounds.intersects(painter.window().adjusted(-1, -1, 1, 1))) {
-        return;
-    }
-    painter.setBrush(QColor::fromRgb(ToRgb(object.m_colour)));
-    painter.drawEllipse(bounds);
+    m_raster.Circle(picture, s.x() - r, s.y() - r, r, ToRgb(object.m_colour));
 }
 
-void CViewSimulation2d::DrawAxes(QPainter& painter, const QPoint& origin, const QSize& client) const {
+void CViewSimulation2d::DrawAxes(QImage& picture, const QPoint& origin, const QSize& client) {
     const int w = client.width();
     const int h = client.height();
     const int ox = origin.x();
     const int oy = origin.y();
-    std::vector<QLine> lines;
-    lines.reserve(size_t(w / 10 + h / 10 + 4));
-    // Lines end one pixel short of their end point, ticks included.
-    lines.emplace_back(0, oy, w - 1, oy);
+    const QRgb grey = kAxisColour.rgb();
+    // The ticks mark every tenth pixel from the client's edges, whatever the origin.
+    CRaster2d::HorizontalLine(picture, 0, w - 1, oy, grey);
     for (int x = 0; x < w; x += 10) {
-        lines.emplace_back(x, oy - 2, x, oy);
+        CRaster2d::VerticalLine(picture, x, oy - 2, oy, grey);
     }
-    lines.emplace_back(ox, 0, ox, h - 1);
+    CRaster2d::VerticalLine(picture, ox, 0, h - 1, grey);
     for (int y = 0; y < h; y += 10) {
-        lines.emplace_back(ox - 2, y, ox, y);
+        CRaster2d::HorizontalLine(picture, ox - 2, ox, y, grey);
     }
-    painter.setPen(kAxisColour);
-    painter.drawLines(lines.data(), int(lines.size()));
 }
 
-void CViewSimulation2d::DrawLegends(QPainter& painter, const QSize& client) const {
+void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const {
     if (!m_doc) {
         return;
     }
+    QPainter painter(&picture);
     const int h = client.height();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
@@ -426,29 +430,27 @@ void CViewSimulation2d::DrawLegends(QPainter& painter, const QSize& client) cons
     painter.drawText(QRect(25, h - 35, 2000, lineHeight), flags, distanceText);
     painter.drawLine(10, h - 20, 29, h - 20);
     painter.drawText(QRect(25, h - 25, 2000, lineHeight), flags, velocityText);
-    painter.setBackgroundMode(Qt::TransparentMode);
 }
 
-int CViewSimulation2d::DrawAllOn(QPainter& painter) const {
+int CViewSimulation2d::DrawAllOn(QImage& picture) const {
     std::lock_guard lock(m_viewLock);
-    painter.drawImage(0, 0, m_trailCanvas);
-    Mapping mapping = m_mapping;
-    painter.setPen(Qt::black);
+    CopyCanvas(m_trailCanvas, picture);
+    const Mapping mapping = m_mapping;
     for (const auto& object : m_objects) {
-        DrawObject(*object, painter, mapping);
+        DrawObject(*object, picture, mapping);
     }
     return 0;
 }
 
-void CViewSimulation2d::OnDraw(QPainter& painter) const {
+void CViewSimulation2d::OnDraw(QImage& picture) const {
     if (m_doc && m_doc->IsRunning()) {
         return;
     }
     std::lock_guard lock(m_viewLock);
-    const QSize client = DeviceSize();
-    DrawAllIfAny(painter);
-    DrawAxes(painter, m_mapping.originPoint, client);
-    DrawLegends(painter, client);
+    const QSize client = picture.size();
+    DrawAllIfAny(picture);
+    DrawAxes(picture, m_mapping.originPoint, client);
+    DrawLegends(picture, client);
 }
 
 int CViewSimulation2d::DrawState(CBodyList* state) {
@@ -463,20 +465,13 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     const QSize client = m_clientSize;
     EnsureCanvas(client);
 
-    {
-        QPainter canvasPainter(&m_trailCanvas);
-        DrawAxes(canvasPainter, mapping.originPoint, client);
-    }
+    DrawAxes(m_trailCanvas, mapping.originPoint, client);
 
     // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
     if (m_back.size() != client || !m_back.isDetached()) {
         m_back = QImage(client, QImage::Format_RGB32);
     }
-    const int copyWidth = std::min(client.width(), m_trailCanvas.width());
-    const int copyRows = std::min(client.height(), m_trailCanvas.height());
-    for (int y = 0; y < copyRows; ++y) {
-        std::memcpy(m_back.scanLine(y), m_trailCanvas.constScanLine(y), size_t(copyWidth) * 4);
-    }
+    CopyCanvas(m_trailCanvas, m_back);
 
     // First bring every object up to date, holding the working list once rather than per body,
     // then draw without it so that the compute thread is held up as briefly as possible.
@@ -503,23 +498,15 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
         }
     }
 
-    {
-        QPainter painter(&m_back);
-        painter.setPen(Qt::black);
-        for (const auto& [object, trail] : m_drawList) {
-            DrawObject(*object, painter, mapping);
-        }
-    }
-    const int canvasWidth = m_trailCanvas.width();
-    const int canvasHeight = m_trailCanvas.height();
     for (const auto& [object, trail] : m_drawList) {
-        if (!trail) {
-            continue;
-        }
-        const int x = int(object->m_position.GetX()) + mapping.originPoint.x();
-        const int y = -int(object->m_position.GetY()) + mapping.originPoint.y();
-        if (x >= 0 && y >= 0 && x < canvasWidth && y < canvasHeight) {
-            reinterpret_cast<QRgb*>(m_trailCanvas.scanLine(y))[x] = ToRgb(object->m_colour);
+        DrawObject(*object, m_back, mapping);
+    }
+    // The trail pixels go into the canvas, so they show from the next picture on.
+    for (const auto& [object, trail] : m_drawList) {
+        if (trail) {
+            CRaster2d::Pixel(m_trailCanvas, int(object->m_position.GetX()) + mapping.originPoint.x(),
+                             -int(object->m_position.GetY()) + mapping.originPoint.y(),
+                             ToRgb(object->m_colour));
         }
     }
     PublishPicture(m_back);
@@ -529,10 +516,7 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
 int CViewSimulation2d::DrawAll() {
     QImage picture(DeviceSize(), QImage::Format_RGB32);
     picture.fill(Qt::black);
-    {
-        QPainter painter(&picture);
-        DrawAllOn(painter);
-    }
+    DrawAllOn(picture);
     PublishPicture(picture);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CVector3.h"
 #include "views/CBody2d.h"
+#include "views/CRaster2d.h"
 #include "views/CRuvo01View.h"
 #include "views/CVector2.h"
 
@@ -62,8 +63,8 @@ public:
     static QCursor VelocityTipCursor();
 
 protected:
-    void OnDraw(QPainter& painter) const override;
-    int DrawAllOn(QPainter& painter) const override;
+    void OnDraw(QImage& picture) const override;
+    int DrawAllOn(QImage& picture) const override;
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,16 +87,16 @@ private:
     void RemoveBody(int id);
     // Adds objects for bodies the view lacks and drops those whose body is gone.
     void SyncObjects();
-    CBody2d* FindObject(int id) const;
+    CBody2d* FindObject(int id) const; // the caller holds the view lock
     void RepositionAll();
     void RearrowAll();
     void ClearTrails();
     void ReadScales();
     void EnsureCanvas(const QSize& size);
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
-    void DrawObject(CBody2d& object, QPainter& painter, const Mapping& mapping) const;
-    void DrawAxes(QPainter& painter, const QPoint& origin, const QSize& client) const;
-    void DrawLegends(QPainter& painter, const QSize& client) const;
+    void DrawObject(CBody2d& object, QImage& picture, const Mapping& mapping) const;
+    static void DrawAxes(QImage& picture, const QPoint& origin, const QSize& client);
+    void DrawLegends(QImage& picture, const QSize& client) const;
     void ReadFrame(Mapping& mapping) const;
     void Hover(const CVector2& p, Qt::MouseButtons buttons);
     void Pan(const QPoint& point);
@@ -109,6 +110,7 @@ private:
     // Display objects, head first (new ones go to the front, hit tests walk from the front).
     std::vector<std::unique_ptr<CBody2d>> m_objects;
     std::unordered_map<int, CBody2d*> m_objectById; // the first object from the head per id
+    mutable CRaster2d m_raster;                     // circle shapes, guarded by the view lock
     QImage m_trailCanvas;                           // grows with the widget, never shrinks
     QImage m_back;                                  // the picture being drawn before it is published
     QSize m_clientSize;                             // device pixels, as the display thread draws the axes
