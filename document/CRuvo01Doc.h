@@ -40,6 +40,7 @@ public:
 
     void AddObserver(CDocumentObserver* observer);
     void RemoveObserver(CDocumentObserver* observer);
+    // Hints 6 and 7 (a body dragged in a view) also mark the scenario modified.
     void UpdateAllViews(int hint, const CCelestialBody* body = nullptr);
     void SetHost(CDocumentHost* host);
     CDocumentHost* GetHost() const;
@@ -52,11 +53,12 @@ public:
     CCelestialBody* GetBodyById(int id);                    // stored body; not while a run is in progress
     CCelestialBody* GetBodyAt(int index);                   // stored body; not while a run is in progress
     int ModifyBody(const CCelestialBody& body);
-    int DeleteBody(int id);
+    int DeleteBody(int id); // hints 2 and 5; -1 (no hint) when no body has the id
     CCelestialBody* GetActiveBody();
     // Any thread: copy of the active body; 0, or -1 when there is none.
     int GetActiveBodyCopy(CCelestialBody& out) const;
-    int GetActiveBodyId() const;
+    int GetActiveBodyId() const; // any thread: the active body's id, -1 when there is none
+    // A body makes its id the active one (hint 5); none only forgets the pointer, the id stays.
     void SetActiveBody(const CCelestialBody* body);
     int SetActiveBodyById(int id);
 
@@ -101,7 +103,8 @@ public:
     const std::vector<FileProblem>& GetLastFileProblems() const;
     // The line of the first of them that concerns a line, 0 when none does.
     int GetLastErrorLine() const;
-    // The file commands: unsaved-changes question, dialogs through the host, title and path.
+    // The file commands: the run stopped through the host, the unsaved-changes question, the
+    // dialogs through the host, title and path. 0 when done, -1 when cancelled or failed.
     int FileNew();
     int FileOpen();
     int FileSave();
