@@ -37,3 +37,14 @@ QString CNumberField::Format(double value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
+
+QString CNumberField::Fixed(double value, int decimals) {
+    // Wide enough for the largest double written out in full.
+    char buffer[512];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        return QStringLiteral("#");
+    }
+    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}

@@ -20,4 +20,6 @@ public:
     static int Parse(const QString& text, double& value);
     // At most 15 significant digits, so 0.005 reads "0.005" and not its binary neighbour.
     static QString Format(double value);
+    // Exactly what "%.*f" prints in the C locale (ties to even, "-0.00" for a tiny negative).
+    static QString Fixed(double value, int decimals);
 };

@@ -71,9 +71,6 @@ void CScalesDlg::CreateControls() {
     QPushButton* ok = button("OK", kOk, 0);
     ok->setDefault(true);
     QPushButton* cancel = button("Cancel", kCancel, 40);
-    // A click on Cancel leaves the focus where it is, so a value about to be thrown away is
-    // not checked (and complained about) first. Tab still reaches the button.
-    cancel->setFocusPolicy(Qt::TabFocus);
     QPushButton* apply = button("Aplicar", kApply, 80);
 
     connect(ok, &QPushButton::clicked, this, &CScalesDlg::accept);
@@ -177,50 +174,55 @@ void CScalesDlg::OnUnitChanged(int row, int index) {
     Row& r = m_rows[row];
     r.measure->SetUnit(index);
     r.value = r.measure->GetValue();
-    WriteFields();
+    // Only this row's number changes; a text being typed elsewhere stays as it is.
+    r.edit->setText(CNumberField::Format(r.value));
 }
 
 void CScalesDlg::OnValueEdited(int row) {
-    if (m_closed || !isVisible()) {
+    if (m_closed) {
         return;
     }
-    ReadRow(row);
+    // Leaving a field keeps a good number in its measure at once, so "Aplicar" hands over what
+    // the user typed and left. A bad one waits for OK or "Aplicar" to be refused: focus moving
+    // to Cancel or to another window must not bring up a message.
+    double value = 0.0;
+    if (Check(m_rows[row].edit->text(), value) == nullptr) {
+        Store(row, value);
+    }
 }
 
-int CScalesDlg::ReadRow(int row) {
+const char* CScalesDlg::Check(const QString& text, double& value) {
+    const int parsed = CNumberField::Parse(text, value);
+    if (parsed == CNumberField::kNotANumber) {
+        return CNumberField::kNotANumberMessage;
+    }
+    if (parsed == CNumberField::kOutOfRange || !std::isfinite(value) || value <= 0.0) {
+        return kNotPositiveMessage;
+    }
+    return nullptr;
+}
+
+void CScalesDlg::Store(int row, double value) {
     Row& r = m_rows[row];
     if (r.edit->text() == CNumberField::Format(r.value)) {
         // Untouched: keep every digit of the value rather than the 15 the edit shows.
-        r.measure->SetValue(r.value);
-        return 0;
-    }
-    double value = 0.0;
-    const int parsed = CNumberField::Parse(r.edit->text(), value);
-    const char* refusal = nullptr;
-    if (parsed == CNumberField::kNotANumber) {
-        refusal = CNumberField::kNotANumberMessage;
-    } else if (parsed == CNumberField::kOutOfRange || !std::isfinite(value) || value <= 0.0) {
-        refusal = kNotPositiveMessage;
-    }
-    if (refusal) {
-        // The measure keeps its value; show it again before the message, so that the edit
-        // losing focus to the message box finds a valid number.
-        r.edit->setText(CNumberField::Format(r.value));
-        CMessageSink::ShowMessage(refusal);
-        return -1;
+        value = r.value;
     }
     r.value = value;
     r.measure->SetValue(value);
-    return 0;
 }
 
 int CScalesDlg::ReadFields() {
     for (int row : {kRowSpace, kRowVelocity, kRowTime}) {
-        if (ReadRow(row) != 0) {
+        double value = 0.0;
+        if (const char* refusal = Check(m_rows[row].edit->text(), value)) {
+            // The measure keeps its value; the text stays selected for the user to correct.
+            CMessageSink::ShowMessage(refusal);
             m_rows[row].edit->setFocus();
             m_rows[row].edit->selectAll();
             return -1;
         }
+        Store(row, value);
     }
     return 0;
 }

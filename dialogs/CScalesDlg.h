@@ -96,10 +96,12 @@ private:
     void OnApply();
     void OnUnitChanged(int row, int index);
     void OnValueEdited(int row);
-    // Reads one edit into its field and measure: 0, or -1 after telling the user why not
-    // (the edit then shows the value that stands again).
-    int ReadRow(int row);
-    // Reads every edit, space first: 0, or -1 at the first refusal.
+    // Null when text holds a number the panel takes (then in value), else the message saying
+    // why not.
+    static const char* Check(const QString& text, double& value);
+    void Store(int row, double value);
+    // Reads every edit into its field and measure, space first: 0, or -1 after telling the
+    // user about the first refusal (that measure and the later ones keep their values).
     int ReadFields();
     void WriteFields();
     // The standing values: those the panel opened with or last applied.

@@ -2,13 +2,13 @@
 
 #include "core/CCelestialBody.h"
 #include "dialogs/CDialogUnits.h"
+#include "dialogs/CNumberField.h"
 #include "document/CRuvo01Doc.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CVelocityMeasure.h"
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 
 #include <cmath>
 
@@ -17,6 +17,7 @@ constexpr int kPageWidth = 389; // dialog units
 constexpr int kPageHeight = 79;
 
 constexpr int kHintModified = 1;
+constexpr int kHintRemoving = 2;
 constexpr int kHintDistanceScale = 3;
 constexpr int kHintVelocityScale = 4;
 constexpr int kHintActiveBody = 5;
@@ -27,7 +28,7 @@ constexpr int kHintPaused = 9;
 
 // Two decimals with a point, whatever the user's locale.
 QString Fixed2(double value) {
-    return QLocale::c().toString(value, 'f', 2);
+    return CNumberField::Fixed(value, 2);
 }
 
 struct StaticText {
@@ -110,6 +111,10 @@ void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
     if (!m_doc) {
         return;
     }
+    // A deletion sends hint 2 and then hint 5 while the body is still stored: the body named by
+    // hint 2 is gone for the page, which shows "Ninguno" rather than a body being deleted.
+    const int removingId = m_removingId;
+    m_removingId = -1;
     switch (hint) {
     case kHintModified:
     case kHintVelocityDragged:
@@ -120,17 +125,23 @@ void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
         }
         break;
     }
+    case kHintRemoving:
+        m_removingId = body ? body->GetId() : -1;
+        break;
     case kHintDistanceScale:
     case kHintVelocityScale:
         ShowUnits(hint);
         break;
     case kHintActiveBody:
     case kHintFrame:
-    case kHintPaused:
-        Refresh();
+    case kHintPaused: {
+        CCelestialBody active;
+        const bool shown = m_doc->GetActiveBodyCopy(active) == 0 && active.GetId() != removingId;
+        ShowBody(shown ? &active : nullptr);
         break;
+    }
     default:
-        // Inserting or about to remove a body leaves the page as it is.
+        // An inserted body leaves the page as it is.
         break;
     }
 }

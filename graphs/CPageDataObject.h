@@ -59,6 +59,7 @@ private:
     void WriteFields();
 
     CRuvo01Doc* m_doc = nullptr;
+    int m_removingId = -1; // the body of the last hint 2, until the next hint
     // Field values, indexed by id - kName.
     static constexpr int kFieldCount = kVelocityUnit - kName + 1;
     QString m_fields[kFieldCount];
