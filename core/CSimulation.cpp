@@ -70,16 +70,18 @@ int CSimulation::InsertBody(CCelestialBody& body, int id) {
     if (m_working.GetCount() >= kMaxBodies || m_initial.GetCount() >= kMaxBodies) {
         return -1;
     }
-    m_runState.store(kStopped);
     if (id == -1) {
         id = NextFreeId();
     }
     body.SetId(id);
-    if (m_working.Insert(body) != 0) {
-        return -1;
+    const int inserted = m_working.Insert(body);
+    if (inserted == 0) {
+        m_initial.Insert(body);
     }
-    m_initial.Insert(body);
-    return id;
+    // Stopped only once both lists hold the body: a run that sees the stop restores the working
+    // bodies from the initial ones at once, and must find the new body there.
+    m_runState.store(kStopped);
+    return inserted == 0 ? id : -1;
 }
 
 void CSimulation::UpdateBody(const CCelestialBody& body) {
