@@ -286,9 +286,6 @@ void CMainFrame::CreateClientArea() {
     m_splitter->addWidget(m_dataPage);
     setCentralWidget(m_splitter);
     SwitchMainView(kViewSimulation2d);
-    // The main pane takes what the window gains or loses; the data page keeps its height.
-    m_splitter->setStretchFactor(0, 1);
-    m_splitter->setStretchFactor(1, 0);
     m_dataPage->setFocus();
 }
 
@@ -332,6 +329,9 @@ int CMainFrame::SwitchMainView(int viewCommand) {
     }
     m_mainView = view;
     m_mainViewCommand = viewCommand;
+    // The main pane takes what the window gains or loses; the data page keeps its height.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
     FitDataPage();
     view->setFocus();
     UpdateCommandStates();

@@ -1,0 +1,345 @@
+#include "ShellTestSupport.h"
+
+#include "core/CBodyList.h"
+#include "views/CViewSimulation2d.h"
+
+#include <QToolBar>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A 2D view whose display takes its time over every state, as a slow machine would.
+class SlowView : public CViewSimulation2d {
+public:
+    SlowView(CRuvo01Doc* doc, std::atomic<int>* delayMs) : CViewSimulation2d(doc), m_delayMs(delayMs) {}
+    int DrawState(CBodyList* state) override {
+        m_entered.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs->load()));
+        return CViewSimulation2d::DrawState(state);
+    }
+    int Entered() const { return m_entered.load(); }
+
+private:
+    std::atomic<int>* m_delayMs;
+    std::atomic<int> m_entered{0};
+};
+
+class CMainFrameRunThreads : public AppTest {
+protected:
+    CRuvo01View* View() const { return qobject_cast<CRuvo01View*>(Frame()->GetMainView()); }
+    bool WaitForStates(long long count) {
+        return WaitUntil([&] { return View()->GetStatesDrawn() >= count; });
+    }
+    // Puts a slow 2D view into the main pane.
+    SlowView* UseSlowView(int delayMs) {
+        m_delay.store(delayMs);
+        Frame()->SetViewFactory([this](int, CRuvo01Doc* doc) { return new SlowView(doc, &m_delay); });
+        Frame()->SwitchMainView(CMainFrame::kViewSimulation2d);
+        return dynamic_cast<SlowView*>(Frame()->GetMainView());
+    }
+    static void ExpectSameBodies(const std::vector<CCelestialBody>& a, const std::vector<CCelestialBody>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].GetId(), b[i].GetId());
+            EXPECT_EQ(a[i].GetPosition().x, b[i].GetPosition().x) << a[i].GetNameText();
+            EXPECT_EQ(a[i].GetPosition().z, b[i].GetPosition().z) << a[i].GetNameText();
+            EXPECT_EQ(a[i].GetVelocity().z, b[i].GetVelocity().z) << a[i].GetNameText();
+        }
+    }
+    bool PauseButtonPressed() const {
+        QToolBar* bar = Frame()->GetToolBar(136);
+        auto* button =
+            qobject_cast<QToolButton*>(bar->widgetForAction(Frame()->GetAction(CMainFrame::kPause)));
+        return button && button->isChecked();
+    }
+
+    std::atomic<int> m_delay{0};
+};
+
+TEST_F(CMainFrameRunThreads, RunPauseSingleStepsAndStop) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    HintRecorder hints(Doc());
+    const double dt = Doc()->GetTimeStep().GetValueSI();
+
+    Trigger(CMainFrame::kRun);
+    EXPECT_EQ(Pane(0), QStringLiteral("Simulando..."));
+    EXPECT_TRUE(Frame()->IsRunInProgress());
+    ASSERT_TRUE(WaitForStates(5));
+
+    Trigger(CMainFrame::kPause);
+    EXPECT_EQ(Pane(0), QStringLiteral("Pausa"));
+    EXPECT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(Engine().GetRunState(), CSimulation::kPaused);
+    EXPECT_TRUE(Frame()->GetAction(CMainFrame::kPause)->isChecked());
+    EXPECT_TRUE(PauseButtonPressed());
+    EXPECT_EQ(hints.Count(9), 1);
+    const double paused = Engine().GetSimulatedTime();
+    EXPECT_GE(paused, 5 * dt);
+    EXPECT_EQ(Pane(4), QString::number(paused / 3600.0, 'f', 2) + " hora");
+
+    for (int i = 0; i < 3; ++i) {
+        Trigger(CMainFrame::kStepOnce);
+    }
+    EXPECT_DOUBLE_EQ(Engine().GetSimulatedTime(), paused + 3 * dt);
+    EXPECT_EQ(hints.Count(9), 4);
+    EXPECT_EQ(Pane(0), QStringLiteral("Pausa"));
+
+    // A second pause resumes from the time reached.
+    Trigger(CMainFrame::kPause);
+    EXPECT_EQ(Pane(0), QStringLiteral("Simulando..."));
+    EXPECT_FALSE(Frame()->GetAction(CMainFrame::kPause)->isChecked());
+    EXPECT_FALSE(PauseButtonPressed());
+    const long long drawn = View()->GetStatesDrawn();
+    ASSERT_TRUE(WaitForStates(drawn + 3));
+    EXPECT_GT(Engine().GetSimulatedTime(), paused + 3 * dt);
+
+    hints.Clear();
+    Trigger(CMainFrame::kStop);
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+    EXPECT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(hints.Count(8), 1);
+    ExpectSameBodies(CopyBodies(*Doc()), initial);
+}
+
+TEST_F(CMainFrameRunThreads, BothRunCommandsAndBothStopCommandsWork) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    const std::pair<int, int> commands[] = {{CMainFrame::kRun, CMainFrame::kStop},
+                                            {CMainFrame::kRunButton, CMainFrame::kStopButton}};
+    for (const auto& [run, stop] : commands) {
+        SCOPED_TRACE(run);
+        const long long drawn = View()->GetStatesDrawn();
+        Trigger(run);
+        EXPECT_EQ(Pane(0), QStringLiteral("Simulando..."));
+        ASSERT_TRUE(WaitForStates(drawn + 3));
+        Trigger(stop);
+        EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+        ExpectSameBodies(CopyBodies(*Doc()), initial);
+    }
+}
+
+TEST_F(CMainFrameRunThreads, RunAndViewCommandsAreUnavailableWhileRunning) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    struct Case {
+        int command;
+        bool stopped;
+        bool running;
+        bool paused;
+    };
+    const Case cases[] = {
+        {CMainFrame::kRun, true, false, true},
+        {CMainFrame::kRunButton, true, false, true},
+        {CMainFrame::kViewSimulation2d, true, false, true},
+        {CMainFrame::kPause, true, true, true},
+        {CMainFrame::kStop, true, true, false},
+        {CMainFrame::kStopButton, true, true, false},
+        {CMainFrame::kStepOnce, false, false, true},
+        {CMainFrame::kRecord, true, true, true},
+        {CMainFrame::kToolZoomIn, true, true, true},
+    };
+    auto check = [&](const char* state, bool Case::*expected) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(Enabled(c.command), c.*expected) << state << " " << c.command;
+        }
+    };
+    check("stopped", &Case::stopped);
+    Trigger(CMainFrame::kRun);
+    check("running", &Case::running);
+    // Triggering an unavailable command from code does nothing either.
+    QWidget* view = Frame()->GetMainView();
+    Frame()->OnRun();
+    EXPECT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation2d), -1);
+    EXPECT_EQ(Frame()->GetMainView(), view);
+    ASSERT_TRUE(WaitForStates(2));
+    Trigger(CMainFrame::kPause);
+    check("paused", &Case::paused);
+    // The run command resumes too, and clears the pause mark.
+    Trigger(CMainFrame::kRun);
+    EXPECT_FALSE(Frame()->GetAction(CMainFrame::kPause)->isChecked());
+    EXPECT_FALSE(PauseButtonPressed());
+    check("running", &Case::running);
+    Trigger(CMainFrame::kStop);
+    check("stopped", &Case::stopped);
+}
+
+TEST_F(CMainFrameRunThreads, ARunWithoutBodiesEndsByItselfInTheStoppedState) {
+    ASSERT_TRUE(Start());
+    HintRecorder hints(Doc());
+    bool ended = false;
+    QObject::connect(Frame(), &CMainFrame::runEnded, [&] { ended = true; });
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    EXPECT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+    EXPECT_TRUE(Enabled(CMainFrame::kRun));
+    EXPECT_EQ(hints.Count(8), 1);
+    EXPECT_EQ(Engine().GetRunState(), CSimulation::kStopped);
+    // The end marker alone was drawn.
+    EXPECT_EQ(View()->GetStatesDrawn(), 1);
+}
+
+TEST_F(CMainFrameRunThreads, InsertingABodyEndsTheRunWithTheNewBodyAmongTheInitialOnes) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    bool ended = false;
+    QObject::connect(Frame(), &CMainFrame::runEnded, [&] { ended = true; });
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(3));
+    CCelestialBody comet = MakeBody("Cometa", 1e12, CVector3(3e11, 0, 0), CVector3(0, 0, 10000));
+    ASSERT_GE(Doc()->InsertBody(comet), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+    EXPECT_TRUE(Enabled(CMainFrame::kRun));
+    std::vector<CCelestialBody> after = CopyBodies(*Doc());
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_STREQ(after.back().GetNameText(), "Cometa");
+    after.pop_back();
+    ExpectSameBodies(after, initial);
+}
+
+TEST_F(CMainFrameRunThreads, StopAndPauseWhileTheDisplayIsSlow) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    SlowView* view = UseSlowView(40);
+    ASSERT_NE(view, nullptr);
+    const int commands[] = {CMainFrame::kPause, CMainFrame::kStop};
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        if (command == CMainFrame::kStop) {
+            Trigger(CMainFrame::kPause); // resume
+        } else {
+            Trigger(CMainFrame::kRun);
+        }
+        const int entered = view->Entered();
+        ASSERT_TRUE(WaitUntil([&] { return view->Entered() >= entered + 2; }));
+        Trigger(command);
+        EXPECT_FALSE(Frame()->IsRunInProgress());
+        EXPECT_EQ(Pane(0), command == CMainFrame::kStop ? QStringLiteral("Parado") : QStringLiteral("Pausa"));
+    }
+    EXPECT_EQ(Frame()->GetAbortedRunCount(), 0);
+    ExpectSameBodies(CopyBodies(*Doc()), initial);
+}
+
+TEST_F(CMainFrameRunThreads, ADisplayPastTheDeadlineIsAbortedAndTheNextRunWorks) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    SlowView* view = UseSlowView(1500);
+    Frame()->SetRunWaitTimeout(100);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitUntil([&] { return view->Entered() >= 1; }));
+    Trigger(CMainFrame::kStop);
+    EXPECT_EQ(Frame()->GetAbortedRunCount(), 1);
+    EXPECT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+
+    m_delay.store(0);
+    const long long drawn = View()->GetStatesDrawn();
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(drawn + 5));
+    Trigger(CMainFrame::kStop);
+    EXPECT_EQ(Frame()->GetAbortedRunCount(), 1);
+}
+
+TEST_F(CMainFrameRunThreads, TheUserInterfaceKeepsHandlingEventsDuringARun) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    Doc()->SetTrailForAll(1);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(1));
+    int handled = 0;
+    for (int i = 0; i < 20; ++i) {
+        QTimer::singleShot(10 * i, Frame(), [&] { ++handled; });
+    }
+    // A generous bound: the point is that the events come through at all while states flow.
+    EXPECT_TRUE(WaitUntil([&] { return handled == 20; }, 5000));
+    EXPECT_TRUE(Frame()->IsRunInProgress());
+    Trigger(CMainFrame::kStop);
+}
+
+TEST_F(CMainFrameRunThreads, TheRecordButtonRecordsTheRun) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    Trigger(CMainFrame::kRecord);
+    EXPECT_TRUE(Frame()->GetAction(CMainFrame::kRecord)->isChecked());
+    EXPECT_EQ(Engine().GetRecording(), 1);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(4));
+    Trigger(CMainFrame::kPause);
+    EXPECT_GE(Engine().GetHistoryCount(), 4);
+    Trigger(CMainFrame::kRecord);
+    EXPECT_FALSE(Frame()->GetAction(CMainFrame::kRecord)->isChecked());
+    EXPECT_EQ(Engine().GetRecording(), 0);
+    Trigger(CMainFrame::kStop);
+}
+
+TEST_F(CMainFrameRunThreads, ThePausedStateCanBecomeTheInitialOne) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(3));
+    Trigger(CMainFrame::kPause);
+    const std::vector<CCelestialBody> paused = CopyBodies(*Doc());
+    Trigger(CMainFrame::kSetInitial);
+    Trigger(CMainFrame::kPause);
+    ASSERT_TRUE(WaitForStates(View()->GetStatesDrawn() + 3));
+    Trigger(CMainFrame::kStop);
+    ExpectSameBodies(CopyBodies(*Doc()), paused);
+}
+
+TEST_F(CMainFrameRunThreads, ClosingTheWindowDuringARunStopsItFirst) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    m_sink->SetAnswer(CMessageSink::kNo);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(2));
+    EXPECT_TRUE(Frame()->close());
+    EXPECT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(Engine().GetRunState(), CSimulation::kStopped);
+    // The scenario changed since it was new, so closing asked about it.
+    EXPECT_EQ(m_sink->Questions().size(), 1u);
+}
+
+TEST_F(CMainFrameRunThreads, EndingTheApplicationDuringARunJoinsTheThreads) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    UseSlowView(20);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(2));
+    m_sink.reset();
+    m_app->ExitInstance();
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(Doc(), nullptr);
+}
+
+TEST_F(CMainFrameRunThreads, TheBundledExampleRunsAndStopsBackAtItsStart) {
+    ASSERT_TRUE(Start({QString::fromStdString(BundledExample())}));
+    ASSERT_EQ(Doc()->GetBodyCount(), 10);
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    Doc()->SetTrailForAll(1);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitForStates(20));
+    const QImage picture = View()->GetPicture();
+    Trigger(CMainFrame::kStop);
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+    ExpectSameBodies(CopyBodies(*Doc()), initial);
+    // Something was drawn on the black background.
+    bool coloured = false;
+    for (int y = 0; y < picture.height() && !coloured; y += 2) {
+        for (int x = 0; x < picture.width() && !coloured; x += 2) {
+            coloured = (picture.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    }
+    EXPECT_TRUE(coloured);
+}
+
+} // namespace

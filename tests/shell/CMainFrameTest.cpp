@@ -1,0 +1,278 @@
+#include "ShellTestSupport.h"
+
+#include "views/CRuvo01View.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using CMainFrameLayout = AppTest;
+using CMainFrameCommands = AppTest;
+using CMainFrameLocale = AppTest;
+
+// One line per item: "text", "-" for a separator, ">text" for a submenu whose items follow
+// and "<" where it ends; an item available at start-up carries a trailing "+".
+QStringList DescribeMenu(const QMenu* menu) {
+    QStringList lines;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << "-";
+        } else if (action->menu()) {
+            lines << ">" + action->text();
+            lines << DescribeMenu(action->menu());
+            lines << "<";
+        } else {
+            lines << action->text() + (action->isEnabled() ? "+" : "");
+        }
+    }
+    return lines;
+}
+
+TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
+    ASSERT_TRUE(Start());
+    struct Menu {
+        QString title;
+        QStringList items;
+    };
+    const Menu expected[] = {
+        {"&Fichero",
+         {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir", "-", "Salir+"}},
+        {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía", "Translación", "<"}},
+        {"&Objeto", {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo"}},
+        {"Simulación", {"&Ejecutar+", "&Pausa+", "Parar+", "-", "Establecer Objetos Iniciales+"}},
+        {"Opciones", {"Simulación", "Rastro", "-", "Ver Escalas"}},
+    };
+    const QList<QAction*> menus = Frame()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), static_cast<qsizetype>(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].title.toStdString());
+        QMenu* menu = menus[static_cast<qsizetype>(i)]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), expected[i].title);
+        // Availability is what the menu computes as it opens.
+        emit menu->aboutToShow();
+        EXPECT_EQ(DescribeMenu(menu), expected[i].items);
+        for (QAction* action : menu->actions()) {
+            EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+        }
+    }
+}
+
+TEST_F(CMainFrameLayout, ToolbarsShowOurImagesAndTheCommandNames) {
+    ASSERT_TRUE(Start());
+    struct Bar {
+        int resource;
+        QSize image;
+        std::vector<int> commands; // 0: a separator
+        QStringList tips;
+    };
+    const Bar bars[] = {
+        {128,
+         QSize(16, 15),
+         {CMainFrame::kFileNewScenario, CMainFrame::kFileOpenScenario, CMainFrame::kFileSaveScenario, 0,
+          CMainFrame::kFilePrint, CMainFrame::kAppAbout},
+         {"Nuevo", "Abrir", "Grabar", "", "Imprimir", "Acerca de"}},
+        {134,
+         QSize(16, 17),
+         {CMainFrame::kToolSelect, CMainFrame::kToolZoomIn, CMainFrame::kToolZoomOut, CMainFrame::kToolPan},
+         {"Seleccionar", "Acercar", "Alejar", "Mover"}},
+        {136,
+         QSize(16, 15),
+         {CMainFrame::kRecord, CMainFrame::kRunButton, CMainFrame::kStepOnce, CMainFrame::kStopButton,
+          CMainFrame::kPause},
+         {"Grabacion", "Ejecutar", "Paso a paso", "Parar", "Pausa"}},
+    };
+    int previousRight = -1;
+    for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.resource);
+        QToolBar* toolBar = Frame()->GetToolBar(bar.resource);
+        ASSERT_NE(toolBar, nullptr);
+        EXPECT_EQ(toolBar->iconSize(), bar.image);
+        EXPECT_EQ(Frame()->toolBarArea(toolBar), Qt::TopToolBarArea);
+        // All three in one row, each to the right of the one before.
+        EXPECT_GT(toolBar->geometry().left(), previousRight);
+        previousRight = toolBar->geometry().left();
+        const QList<QAction*> actions = toolBar->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(bar.commands.size()));
+        for (std::size_t i = 0; i < bar.commands.size(); ++i) {
+            QAction* action = actions[static_cast<qsizetype>(i)];
+            if (bar.commands[i] == 0) {
+                EXPECT_TRUE(action->isSeparator());
+                continue;
+            }
+            EXPECT_EQ(action, Frame()->GetAction(bar.commands[i]));
+            EXPECT_EQ(action->toolTip(), bar.tips[static_cast<qsizetype>(i)]);
+            const QImage image = action->icon().pixmap(bar.image).toImage();
+            EXPECT_EQ(image.size(), bar.image) << bar.commands[i];
+            auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->isCheckable(),
+                      bar.commands[i] == CMainFrame::kRecord || bar.commands[i] == CMainFrame::kPause);
+        }
+    }
+}
+
+TEST_F(CMainFrameLayout, StatusPanesAreAtLeastTheirWidthAndGrowToFitTheirText) {
+    ASSERT_TRUE(Start());
+    const int widths[] = {80, 50, 150, 100, 100};
+    for (int i = 0; i < CMainFrame::kPaneCount; ++i) {
+        QLabel* pane = Frame()->GetPane(i);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_GE(pane->width(), widths[i]) << i;
+        EXPECT_LE(pane->width(), widths[i] + 2) << i;
+        EXPECT_EQ(pane->frameShape() == QFrame::NoFrame, i == CMainFrame::kPaneBodyName) << i;
+    }
+    // A long name makes pane 1 wider than its 50 pixels.
+    CCelestialBody body =
+        MakeBody("Cometa de periodo largo con nombre muy extenso", 1e10, CVector3(), CVector3());
+    const int id = Doc()->InsertBody(body);
+    Doc()->SetActiveBodyById(id);
+    QApplication::processEvents();
+    QLabel* name = Frame()->GetPane(CMainFrame::kPaneBodyName);
+    EXPECT_EQ(name->text(), QString::fromUtf8(body.GetNameText()));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return name->width() >= QFontMetrics(name->font()).horizontalAdvance(name->text()); }));
+    EXPECT_GT(name->width(), 50);
+}
+
+TEST_F(CMainFrameLocale, TheActiveBodyFillsPanesOneAndTwoWithAPointAsDecimalSeparator) {
+    ASSERT_TRUE(Start());
+    CDistanceMeasure km;
+    km.SetUnit(1);
+    km.SetValue(100);
+    Doc()->SetDistanceScale(km);
+    CCelestialBody earth = MakeBody("Tierra", 5.97e24, CVector3(1.496e11, 0, 0), CVector3(0, 0, 29790));
+    const int id = Doc()->InsertBody(earth);
+    Doc()->SetActiveBodyById(id);
+    EXPECT_EQ(Pane(1), QStringLiteral("Tierra"));
+    EXPECT_EQ(Pane(2), QStringLiteral("149600000.00 0.00 0.00 km"));
+    EXPECT_EQ(Pane(3), QStringLiteral("Origen Absoluto"));
+    // Relative to the body itself, it sits at the origin.
+    Doc()->SetReferenceFrame(2, id);
+    Frame()->RefreshStatusBar();
+    EXPECT_EQ(Pane(2), QStringLiteral("0.00 0.00 0.00 km"));
+    EXPECT_EQ(Pane(3), QStringLiteral("Origen Tierra"));
+    CTimeMeasure days;
+    days.SetUnit(3);
+    days.SetValue(1);
+    Doc()->SetTimeDisplayUnit(days);
+    Frame()->RefreshTimePane();
+    EXPECT_EQ(Pane(4), QStringLiteral("0.00 dia"));
+}
+
+TEST_F(CMainFrameLayout, SwitchingTheMainViewKeepsTheDataPageBelowAtItsHeight) {
+    ASSERT_TRUE(Start());
+    QSplitter* splitter = Frame()->GetSplitter();
+    QWidget* before = Frame()->GetMainView();
+    const int natural = Frame()->GetDataPage()->sizeHint().height();
+    // The user drags the data page almost shut; a switch gives it its height back.
+    splitter->setSizes({splitter->height() - 5, 5});
+    Trigger(CMainFrame::kViewSimulation2d);
+    EXPECT_NE(Frame()->GetMainView(), before);
+    EXPECT_EQ(splitter->widget(0), Frame()->GetMainView());
+    EXPECT_EQ(splitter->widget(1), Frame()->GetDataPage());
+    EXPECT_EQ(splitter->sizes().value(1), natural);
+    EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
+    // A view the program does not have yet leaves the pane as it is.
+    QWidget* current = Frame()->GetMainView();
+    EXPECT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation3d), -1);
+    EXPECT_EQ(Frame()->GetMainView(), current);
+}
+
+TEST_F(CMainFrameCommands, ToolCommandsReachTheViewInTheMainPane) {
+    ASSERT_TRUE(Start());
+    auto* view = qobject_cast<CRuvo01View*>(Frame()->GetMainView());
+    ASSERT_NE(view, nullptr);
+    Trigger(CMainFrame::kToolZoomOut);
+    EXPECT_DOUBLE_EQ(Doc()->GetDistanceScale().GetValue(), 0.005 + 0.0005);
+    Trigger(CMainFrame::kToolZoomIn);
+    EXPECT_DOUBLE_EQ(Doc()->GetDistanceScale().GetValue(), 0.0055 - 0.00055);
+    Trigger(CMainFrame::kToolPan);
+    EXPECT_EQ(view->GetToolMode(), CRuvo01View::kToolPan);
+    Trigger(CMainFrame::kToolSelect);
+    EXPECT_EQ(view->GetToolMode(), CRuvo01View::kToolSelect);
+}
+
+TEST_F(CMainFrameCommands, RastroIsForTheBodiesThereAndThoseInsertedLater) {
+    ASSERT_TRUE(Start());
+    QAction* trail = Frame()->GetAction(CMainFrame::kOptionsTrail);
+    EXPECT_FALSE(trail->isEnabled());
+    InsertSolarBodies(*Doc());
+    EXPECT_TRUE(trail->isEnabled());
+
+    trail->trigger();
+    EXPECT_TRUE(trail->isChecked());
+    EXPECT_EQ(Doc()->GetTrailOption(), 1);
+    CCelestialBody later = MakeBody("Luna", 7.3e22, CVector3(1.5e11, 0, 3.8e8), CVector3(1000, 0, 29790));
+    Doc()->InsertBody(later);
+    for (const CCelestialBody& body : CopyBodies(*Doc())) {
+        EXPECT_EQ(body.GetTrail(), 1) << body.GetNameText();
+    }
+
+    // A trail switched off for one body comes back when the menu opens: the option rules.
+    CCelestialBody first;
+    ASSERT_EQ(Doc()->GetBodyCopy(0, first), 0);
+    first.SetTrail(0);
+    Doc()->ModifyBody(first);
+    QMenu* options = Frame()->menuBar()->actions().value(4)->menu();
+    ASSERT_NE(options, nullptr);
+    emit options->aboutToShow();
+    ASSERT_EQ(Doc()->GetBodyCopy(0, first), 0);
+    EXPECT_EQ(first.GetTrail(), 1);
+
+    trail->trigger();
+    EXPECT_FALSE(trail->isChecked());
+    for (const CCelestialBody& body : CopyBodies(*Doc())) {
+        EXPECT_EQ(body.GetTrail(), 0) << body.GetNameText();
+    }
+}
+
+TEST_F(CMainFrameCommands, AcceleratorsReachTheScenarioCommands) {
+    ASSERT_TRUE(Start());
+    ScriptedChooser chooser;
+    Frame()->SetFileChooser(&chooser);
+    Frame()->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->isActiveWindow(); }));
+
+    QTest::keyClick(Frame(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(chooser.Opens(), 1);
+    // A new scenario has no name yet: Ctrl+G asks for one.
+    QTest::keyClick(Frame(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(chooser.Saves(), 1);
+
+    // Ctrl+N gives the scenario a new document's title and scales and keeps its bodies.
+    InsertSolarBodies(*Doc());
+    CDistanceMeasure km;
+    km.SetUnit(1);
+    km.SetValue(7);
+    Doc()->SetDistanceScale(km);
+    m_sink->SetAnswer(CMessageSink::kNo);
+    QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m_sink->Questions(), std::vector<std::string>{"¿Desea guardar los cambios en [Nuevo]?"});
+    EXPECT_EQ(Doc()->GetBodyCount(), 3);
+    EXPECT_STREQ(Doc()->GetDistanceScale().GetUnitNameText(), "UA");
+    EXPECT_DOUBLE_EQ(Doc()->GetDistanceScale().GetValue(), 0.005);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("[Nuevo] - ruvo01"));
+}
+
+TEST_F(CMainFrameCommands, F6MovesTheFocusBetweenThePanes) {
+    ASSERT_TRUE(Start());
+    Frame()->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->isActiveWindow(); }));
+    Frame()->GetMainView()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Frame()->GetMainView(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), Frame()->GetDataPage());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Frame()->GetMainView());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "ShellTestSupport.h"
+
+#include "shell/CAboutDlg.h"
+#include "views/CViewSimulation2d.h"
+
+#include <QLabel>
+#include <QSplitter>
+
+namespace {
+
+using CRuvo01AppStartUp = AppTest;
+
+TEST_F(CRuvo01AppStartUp, ShowsTheStoppedTwoDimensionalViewAndTheTitle) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("[Nuevo] - ruvo01"));
+    EXPECT_NE(qobject_cast<CViewSimulation2d*>(frame->GetMainView()), nullptr);
+    EXPECT_EQ(frame->GetMainViewCommand(), CMainFrame::kViewSimulation2d);
+
+    const QStringList panes = {Pane(0), Pane(1), Pane(2), Pane(3), Pane(4)};
+    EXPECT_EQ(panes, (QStringList{"Parado", "", "", "Origen Absoluto", "0.00 hora"}));
+
+    // The new document's scales, as every window shows them.
+    EXPECT_DOUBLE_EQ(Doc()->GetDistanceScale().GetValue(), 0.005);
+    EXPECT_STREQ(Doc()->GetDistanceScale().GetUnitNameText(), "UA");
+    EXPECT_DOUBLE_EQ(Doc()->GetVelocityScale().GetValue(), 1.5);
+}
+
+TEST_F(CRuvo01AppStartUp, OpensAtTheStartUpSizeWithTheDataPageAtItsNaturalHeight) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = Frame();
+    EXPECT_EQ(frame->size(), QSize(1024, 768));
+    EXPECT_EQ(frame->minimumSize(), QSize(824, 748));
+
+    QSplitter* splitter = frame->GetSplitter();
+    ASSERT_EQ(splitter->count(), 2);
+    EXPECT_EQ(splitter->widget(0), frame->GetMainView());
+    EXPECT_EQ(splitter->widget(1), frame->GetDataPage());
+    const int natural = frame->GetDataPage()->sizeHint().height();
+    EXPECT_GT(natural, 0);
+    EXPECT_EQ(splitter->sizes().value(1), natural);
+    EXPECT_GT(splitter->sizes().value(0), 300);
+
+    // The main pane takes what the window gains; the data page keeps its height.
+    frame->resize(1200, 900);
+    ASSERT_TRUE(WaitUntil([&] { return frame->size() == QSize(1200, 900); }));
+    EXPECT_EQ(splitter->sizes().value(1), natural);
+
+    // The window cannot be made smaller than its limit.
+    frame->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->size(), QSize(824, 748));
+}
+
+TEST_F(CRuvo01AppStartUp, TheMainViewHasTheFocus) {
+    ASSERT_TRUE(Start());
+    // The widget that gets the keyboard whenever the window is active.
+    EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
+}
+
+TEST_F(CRuvo01AppStartUp, RefusesScreensBelow1024By768) {
+    struct Case {
+        QSize screen;
+        bool runs;
+    };
+    const Case cases[] = {
+        {QSize(1024, 768), true}, {QSize(1023, 768), false}, {QSize(1024, 767), false},
+        {QSize(800, 600), false}, {QSize(1920, 1080), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << " x " << c.screen.height());
+        m_app->SetScreenSizeOverride(c.screen);
+        ModalResponder responder;
+        EXPECT_EQ(m_app->InitInstance({}), c.runs);
+        if (c.runs) {
+            EXPECT_TRUE(responder.Texts().empty());
+            ASSERT_NE(Frame(), nullptr);
+            EXPECT_TRUE(Frame()->isVisible());
+        } else {
+            ASSERT_EQ(responder.Texts().size(), 1u);
+            EXPECT_EQ(responder.Texts()[0],
+                      QStringLiteral("RUVO necesita una resolución\nmás alta. Al menos de 1024x768."));
+            EXPECT_EQ(responder.Buttons()[0], QStringList{"Aceptar"});
+            EXPECT_EQ(Frame(), nullptr);
+            EXPECT_EQ(Doc(), nullptr);
+        }
+        m_app->ExitInstance();
+    }
+}
+
+TEST_F(CRuvo01AppStartUp, ReopensWithTheGeometryItWasClosedWith) {
+    ASSERT_TRUE(Start());
+    Frame()->resize(1100, 800);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == QSize(1100, 800); }));
+    // "Salir" closes the window, which keeps its geometry.
+    Trigger(CMainFrame::kAppExit);
+    EXPECT_FALSE(Frame()->isVisible());
+    m_sink.reset();
+    m_app->ExitInstance();
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->size(), QSize(1100, 800));
+    EXPECT_EQ(Frame()->minimumSize(), QSize(900, 780));
+}
+
+TEST_F(CRuvo01AppStartUp, AScenarioOnTheCommandLineOpensAsAbrirWould) {
+    const QString example = QString::fromStdString(BundledExample());
+    ASSERT_TRUE(Start({example}));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("sistema-solar.rvm - ruvo01"));
+    EXPECT_EQ(Doc()->GetBodyCount(), 10);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(m_sink->Messages().empty());
+    // The one setting the program keeps besides the window: the recent-file list.
+    QSettings settings;
+    EXPECT_EQ(settings.value("Recent File List/File1").toString(), QDir::cleanPath(example));
+}
+
+TEST_F(CRuvo01AppStartUp, AMissingScenarioOnTheCommandLineLeavesAnEmptyNewDocument) {
+    ModalResponder responder;
+    const QString missing = Path("no-existe.rvm");
+    ASSERT_TRUE(Start({missing}));
+    ASSERT_EQ(responder.Texts().size(), 1u);
+    EXPECT_EQ(responder.Texts()[0], QStringLiteral("No se puede abrir el fichero ") + missing);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("[Nuevo] - ruvo01"));
+    EXPECT_EQ(Doc()->GetBodyCount(), 0);
+}
+
+TEST_F(CRuvo01AppStartUp, TheTimePaneFollowsARunWithoutAnyCommand) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    EXPECT_FALSE(m_app->OnIdle());
+    Trigger(CMainFrame::kRun);
+    // Only the application's refresh timer writes the pane while the run goes on.
+    EXPECT_TRUE(WaitUntil([&] { return Pane(4) != QStringLiteral("0.00 hora"); }));
+    EXPECT_TRUE(Pane(4).endsWith(QStringLiteral(" hora")));
+    Trigger(CMainFrame::kStop);
+    EXPECT_FALSE(m_app->OnIdle());
+}
+
+TEST_F(CRuvo01AppStartUp, TheAboutBoxShowsTheProgramAndCloses) {
+    ASSERT_TRUE(Start());
+    QString title;
+    QString text;
+    ModalResponder responder;
+    responder.OnDialog([&](QDialog* dialog) {
+        title = dialog->windowTitle();
+        if (auto* label = dialog->findChild<QLabel*>("versionText")) {
+            text = label->text();
+        }
+        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+    });
+    Trigger(CMainFrame::kAppAbout);
+    EXPECT_EQ(title, QStringLiteral("Acerca de ruvo01"));
+    EXPECT_EQ(text, QStringLiteral("ruvo01 Versión 1.0"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
