@@ -102,13 +102,14 @@ QImage CRuvo01View::GetPicture() const {
     if (!IsRunDisplayed()) {
         return RenderView();
     }
-    std::lock_guard lock(m_pictureLock);
-    return m_picture;
+    return GetPublishedPicture();
 }
 
 QImage CRuvo01View::GetPublishedPicture() const {
+    // A deep copy: the display thread reuses the published picture's storage once the widget
+    // has let go of it, and a caller's copy must not keep it shared.
     std::lock_guard lock(m_pictureLock);
-    return m_picture;
+    return m_picture.copy();
 }
 
 long long CRuvo01View::GetStatesDrawn() const {
@@ -207,10 +208,22 @@ void CRuvo01View::paintEvent(QPaintEvent*) {
         std::lock_guard lock(m_pictureLock);
         m_picture = picture;
     }
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!picture.isNull()) {
-        picture.setDevicePixelRatio(devicePixelRatioF());
-        painter.drawImage(QPointF(0, 0), picture);
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (!picture.isNull()) {
+            // The picture is in device pixels; the widget paints in logical ones.
+            const QSizeF logical = QSizeF(picture.size()) / devicePixelRatioF();
+            painter.drawImage(QRectF(QPointF(0, 0), logical), picture);
+        }
     }
+    // Let go of the picture under its lock: the display thread draws into it again only after
+    // seeing, under the same lock, that nobody else holds it.
+    std::lock_guard lock(m_pictureLock);
+    picture = QImage();
+}
+
+bool CRuvo01View::IsUnshared(const QImage& picture) const {
+    std::lock_guard lock(m_pictureLock);
+    return picture.isDetached();
 }

@@ -101,6 +101,9 @@ protected:
 
     // Swaps picture in as the one the widget shows and asks for one repaint (any thread).
     void PublishPicture(QImage& picture);
+    // True when picture (one the view swapped out of publication) is no longer shared with a
+    // paint in progress, so it may be drawn into again (any thread).
+    bool IsUnshared(const QImage& picture) const;
     // Renders OnDraw into a picture of the widget's size in device pixels.
     QImage RenderView() const;
     // The widget's client size in device pixels.

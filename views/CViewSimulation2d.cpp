@@ -468,7 +468,7 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     DrawAxes(m_trailCanvas, mapping.originPoint, client);
 
     // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
-    if (m_back.size() != client || !m_back.isDetached()) {
+    if (m_back.size() != client || !IsUnshared(m_back)) {
         m_back = QImage(client, QImage::Format_RGB32);
     }
     CopyCanvas(m_trailCanvas, m_back);

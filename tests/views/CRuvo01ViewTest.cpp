@@ -71,7 +71,8 @@ protected:
             done = true;
         });
         std::thread feeder(producer);
-        for (int i = 0; i < 1000 && !done; ++i) {
+        // A generous bound: slow builds (sanitizers) draw far more slowly.
+        for (int i = 0; i < 6000 && !done; ++i) {
             QTest::qWait(5);
         }
         feeder.join();
@@ -118,8 +119,8 @@ TEST_F(DisplayLoopThreads, FirstStateWithNegativeTimeDrawsOnceAndEnds) {
 TEST_F(DisplayLoopThreads, AbortEndsTheLoopWithoutAnEndState) {
     RunDisplay([&] {
         Produce(3, false);
-        // Let the display thread take them, then tear the hand-off down.
-        for (int i = 0; i < 400 && m_doc.GetStateBuffer().GetCount() > 0; ++i) {
+        // Let the display thread draw them, then tear the hand-off down.
+        for (int i = 0; i < 6000 && m_view->GetStatesDrawn() < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         m_doc.GetStateBuffer().Abort();
@@ -134,17 +135,18 @@ TEST_F(DisplayLoopThreads, WidgetShowsThePublishedPictureWhileTheLoopRuns) {
     // display thread's picture, not its own (which would also show the legends).
     std::thread display([&] { m_view->DisplayLoop(m_doc.GetStateBuffer()); });
     Produce(2, false);
-    for (int i = 0; i < 1000 && m_view->GetStatesDrawn() < 2; ++i) {
+    for (int i = 0; i < 6000 && m_view->GetStatesDrawn() < 2; ++i) {
         QTest::qWait(5);
     }
-    ASSERT_EQ(m_view->GetStatesDrawn(), 2);
-    ASSERT_TRUE(m_view->IsDisplaying());
+    EXPECT_EQ(m_view->GetStatesDrawn(), 2);
+    EXPECT_TRUE(m_view->IsDisplaying());
     const QImage shown = m_view->grab().toImage();
     EXPECT_EQ(shown.pixel(261, 280), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(15, 370), qRgb(0, 0, 0)) << "no legend in a run picture";
     EXPECT_EQ(m_view->GetPicture(), m_view->GetPublishedPicture());
     Produce(1, true);
     display.join();
+    EXPECT_EQ(m_view->GetStatesDrawn(), 3);
     // Once the loop is over the widget draws itself again, legends included.
     const QImage after = m_view->grab().toImage();
     EXPECT_EQ(after.pixel(15, 370), qRgb(200, 200, 200));
