@@ -1,0 +1,90 @@
+// Numbers in dialog fields: what the parse takes and refuses, and the texts written back, with
+// a point whatever the user's locale (the suite runs again under a comma locale).
+#include "dialogs/CNumberField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CNumberFieldLocale, Parse) {
+    struct Case {
+        const char* text;
+        int result;
+        double value; // when result is kNumber
+    };
+    const std::vector<Case> cases = {
+        {"0.005", CNumberField::kNumber, 0.005},    {"  42 ", CNumberField::kNumber, 42.0},
+        {"+3", CNumberField::kNumber, 3.0},         {"-2.5e3", CNumberField::kNumber, -2500.0},
+        {".5", CNumberField::kNumber, 0.5},         {"1.", CNumberField::kNumber, 1.0},
+        {"0", CNumberField::kNumber, 0.0},          {"1e400", CNumberField::kOutOfRange, 0.0},
+        {"-1e400", CNumberField::kOutOfRange, 0.0}, {"1e-400", CNumberField::kOutOfRange, 0.0},
+        {"", CNumberField::kNotANumber, 0.0},       {"   ", CNumberField::kNotANumber, 0.0},
+        {"abc", CNumberField::kNotANumber, 0.0},    {"0,5", CNumberField::kNotANumber, 0.0},
+        {"1,000", CNumberField::kNotANumber, 0.0},  {"2 km", CNumberField::kNotANumber, 0.0},
+        {"5e", CNumberField::kNotANumber, 0.0},     {"+-1", CNumberField::kNotANumber, 0.0},
+        {"++1", CNumberField::kNotANumber, 0.0},    {"+", CNumberField::kNotANumber, 0.0},
+        {"0x10", CNumberField::kNotANumber, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        double value = -7.0;
+        EXPECT_EQ(CNumberField::Parse(QString::fromUtf8(c.text), value), c.result);
+        EXPECT_EQ(value, c.result == CNumberField::kNumber ? c.value : -7.0);
+    }
+}
+
+// Infinity and NaN are numbers to the parse; the callers that need finite values refuse them.
+TEST(CNumberFieldLocale, ParseInfinityAndNan) {
+    double value = 0.0;
+    EXPECT_EQ(CNumberField::Parse(QStringLiteral("inf"), value), CNumberField::kNumber);
+    EXPECT_TRUE(std::isinf(value));
+    EXPECT_EQ(CNumberField::Parse(QStringLiteral("nan"), value), CNumberField::kNumber);
+    EXPECT_TRUE(std::isnan(value));
+}
+
+TEST(CNumberFieldLocale, Format) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {0.005, "0.005"},     {1.5, "1.5"},
+        {100000.0, "100000"}, {1.5e7 / 3600.0 / 1000.0, "4.16666666666667"},
+        {1.0e20, "1e+20"},    {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNumberField::Format(c.value).toStdString(), c.text) << c.value;
+    }
+}
+
+// What "%.2f" writes in the C locale: exact ties go to even, a tiny negative keeps its sign.
+TEST(CNumberFieldLocale, Fixed) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {149600000.0, "149600000.00"},
+        {0.0, "0.00"},
+        {-1.67e-8, "-0.00"},
+        {0.125, "0.12"},
+        {0.375, "0.38"},
+        {29.79, "29.79"},
+        {-3.0, "-3.00"},
+        {1.0e300, "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137"
+                  "508044786404370444383288387817694252323536043057564479218478670698284838720092657580373783"
+                  "023379478809005936895323497079994508111903896764088007465274278014249457925878882005684283"
+                  "8115669472196386865459400540160.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNumberField::Fixed(c.value, 2).toStdString(), c.text) << c.value;
+    }
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+// The scales panel on real widgets, with a stand-in for the main frame that answers its
+// notifications the way the frame does: item 1 hides the panel, applies unless it was
+// cancelled and deletes it later; item 1077 applies and leaves it open.
+#include "dialogs/CScalesDlg.h"
+
+#include "dialogs/CDialogUnits.h"
+#include "document/CRuvo01Doc.h"
+#include "support/RecordingSink.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Dlg = CScalesDlg;
+
+struct Scales {
+    double space;
+    int spaceUnit;
+    double velocity;
+    int velocityUnit;
+    double time;
+    int timeUnit;
+};
+
+class CScalesDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_frame = std::make_unique<QWidget>();
+        m_frame->resize(300, 200);
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void TearDown() override {
+        delete m_panel.data();
+        m_frame.reset();
+    }
+
+    // "Ver Escalas": the panel filled from the document, then shown.
+    void Open() {
+        m_panel = new CScalesDlg(m_frame.get());
+        QObject::connect(m_panel.data(), &CScalesDlg::notify, m_frame.get(),
+                         [this](int item) { OnNotify(item); });
+        m_panel->SetSpaceMeasure(m_doc.GetDistanceScale());
+        m_panel->SetVelocityMeasure(m_doc.GetVelocityScale());
+        m_panel->SetTimeMeasure(m_doc.GetTimeDisplayUnit());
+        ASSERT_EQ(m_panel->CreateModeless(), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.data()));
+        m_panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_panel.data()));
+    }
+
+    void OnNotify(int item) {
+        m_items.push_back(item);
+        if (item == Dlg::kItemClose) {
+            m_panel->hide();
+            if (!m_panel->IsCancelled()) {
+                Apply();
+            }
+            m_panel->deleteLater();
+        } else if (item == Dlg::kItemApply) {
+            Apply();
+        }
+    }
+    void Apply() {
+        CDistanceMeasure space;
+        CVelocityMeasure velocity;
+        CTimeMeasure time;
+        m_panel->CopySpaceMeasure(space);
+        m_panel->CopyVelocityMeasure(velocity);
+        m_panel->CopyTimeMeasure(time);
+        m_doc.SetDistanceScale(space);
+        m_doc.SetVelocityScale(velocity);
+        m_doc.SetTimeDisplayUnit(time);
+    }
+
+    QLineEdit* Edit(int id) const { return m_panel->findChild<QLineEdit*>(CDialogUnits::ControlName(id)); }
+    QComboBox* Combo(int id) const { return m_panel->findChild<QComboBox*>(CDialogUnits::ControlName(id)); }
+    QPushButton* Button(int id) const {
+        return m_panel->findChild<QPushButton*>(CDialogUnits::ControlName(id));
+    }
+    std::string EditText(int id) const { return Edit(id)->text().toStdString(); }
+
+    // Types text into an edit as the user does: click into it, erase what is there, type.
+    void Type(int id, const QString& text) {
+        QLineEdit* edit = Edit(id);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
+    // Lets the deferred deletion of a closed panel happen.
+    void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    Scales DocumentScales() const {
+        const CDistanceMeasure space = m_doc.GetDistanceScale();
+        const CVelocityMeasure velocity = m_doc.GetVelocityScale();
+        const CTimeMeasure time = m_doc.GetTimeDisplayUnit();
+        return {space.GetValue(),   space.GetUnit(), velocity.GetValue(),
+                velocity.GetUnit(), time.GetValue(), time.GetUnit()};
+    }
+    void ExpectDocument(const Scales& expected) const {
+        const Scales s = DocumentScales();
+        EXPECT_DOUBLE_EQ(s.space, expected.space);
+        EXPECT_EQ(s.spaceUnit, expected.spaceUnit);
+        EXPECT_DOUBLE_EQ(s.velocity, expected.velocity);
+        EXPECT_EQ(s.velocityUnit, expected.velocityUnit);
+        EXPECT_DOUBLE_EQ(s.time, expected.time);
+        EXPECT_EQ(s.timeUnit, expected.timeUnit);
+    }
+
+    static constexpr Scales kNewDocument = {0.005, 4, 1.5, 7, 1.0, 2};
+
+    RecordingSink m_sink;
+    CRuvo01Doc m_doc;
+    std::unique_ptr<QWidget> m_frame;
+    QPointer<CScalesDlg> m_panel;
+    std::vector<int> m_items;
+};
+
+TEST_F(CScalesDlgTest, OpensWithTheDocumentsCurrentScales) {
+    struct Case {
+        const char* label;
+        std::function<void(CRuvo01Doc&)> prepare;
+        const char* texts[3]; // time, space, velocity
+        const char* units[3];
+    };
+    const std::vector<Case> cases = {
+        {"a new document", [](CRuvo01Doc&) {}, {"1", "0.005", "1.5"}, {"hora", "UA", "Mil.Km./h"}},
+        {"the engine's own defaults",
+         [](CRuvo01Doc& doc) {
+             CDistanceMeasure space;
+             space.SetUnit(1);
+             space.SetValue(100.0);
+             doc.SetDistanceScale(space);
+             CVelocityMeasure velocity;
+             velocity.SetUnit(1);
+             velocity.SetValue(1.0);
+             doc.SetVelocityScale(velocity);
+         },
+         {"1", "100", "1"},
+         {"hora", "km", "Km/s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare(m_doc);
+        Open();
+        EXPECT_EQ(m_panel->windowTitle(), QStringLiteral("Escalas"));
+        EXPECT_FALSE(m_panel->isModal());
+        EXPECT_TRUE(m_panel->isVisible());
+        EXPECT_EQ(EditText(Dlg::kTimeValue), c.texts[0]);
+        EXPECT_EQ(EditText(Dlg::kSpaceValue), c.texts[1]);
+        EXPECT_EQ(EditText(Dlg::kVelocityValue), c.texts[2]);
+        EXPECT_EQ(Combo(Dlg::kTimeUnit)->currentText().toStdString(), c.units[0]);
+        EXPECT_EQ(Combo(Dlg::kSpaceUnit)->currentText().toStdString(), c.units[1]);
+        EXPECT_EQ(Combo(Dlg::kVelocityUnit)->currentText().toStdString(), c.units[2]);
+        EXPECT_EQ(Combo(Dlg::kTimeUnit)->count(), 5);
+        EXPECT_EQ(Combo(Dlg::kSpaceUnit)->count(), 5);
+        EXPECT_EQ(Combo(Dlg::kVelocityUnit)->count(), 20);
+        delete m_panel.data();
+    }
+    EXPECT_TRUE(m_items.empty());
+}
+
+TEST_F(CScalesDlgTest, ShowingTheSamePanelAgainListsEveryUnitOnce) {
+    Open();
+    m_panel->hide();
+    m_panel->SetSpaceMeasure(m_doc.GetDistanceScale());
+    m_panel->SetVelocityMeasure(m_doc.GetVelocityScale());
+    m_panel->SetTimeMeasure(m_doc.GetTimeDisplayUnit());
+    ASSERT_EQ(m_panel->CreateModeless(), 0);
+    EXPECT_EQ(Combo(Dlg::kSpaceUnit)->count(), 5);
+    EXPECT_EQ(Combo(Dlg::kVelocityUnit)->count(), 20);
+    EXPECT_EQ(Combo(Dlg::kTimeUnit)->count(), 5);
+    EXPECT_EQ(Combo(Dlg::kSpaceUnit)->currentText(), QStringLiteral("UA"));
+}
+
+// A unit box's template rectangle holds its open list; closed, the box keeps its own height.
+TEST_F(CScalesDlgTest, UnitBoxesKeepTheirNaturalHeight) {
+    Open();
+    const CDialogUnits units(m_panel->font());
+    EXPECT_EQ(m_panel->size(), units.Size(140, 60));
+    for (int id : {Dlg::kSpaceUnit, Dlg::kVelocityUnit, Dlg::kTimeUnit}) {
+        QComboBox* box = Combo(id);
+        EXPECT_EQ(box->height(), box->sizeHint().height()) << "box " << id;
+        EXPECT_EQ(box->width(), units.X(78 + 54) - units.X(78)) << "box " << id;
+    }
+    EXPECT_EQ(Combo(Dlg::kSpaceUnit)->y(), Edit(Dlg::kSpaceValue)->y()) << "row 'Espacio' starts at 16";
+    EXPECT_EQ(Button(Dlg::kOk)->geometry(), units.Rect(0, 44, 30, 13));
+    EXPECT_EQ(Button(Dlg::kApply)->geometry(), units.Rect(80, 44, 30, 13));
+}
+
+TEST_F(CScalesDlgTest, UnitChangeConvertsTheNumberAndAplicarAppliesIt) {
+    Open();
+    Combo(Dlg::kSpaceUnit)->setCurrentIndex(1); // km
+    EXPECT_EQ(EditText(Dlg::kSpaceValue), "748000");
+    Combo(Dlg::kVelocityUnit)->setCurrentIndex(1); // Km/s
+    EXPECT_EQ(EditText(Dlg::kVelocityValue), "4.16666666666667");
+    Combo(Dlg::kTimeUnit)->setCurrentIndex(1); // min
+    EXPECT_EQ(EditText(Dlg::kTimeValue), "60");
+    EXPECT_TRUE(m_items.empty()) << "a unit change alone applies nothing";
+
+    Click(Dlg::kApply);
+    EXPECT_EQ(m_items, std::vector<int>{Dlg::kItemApply});
+    EXPECT_TRUE(m_panel->isVisible());
+    const CDistanceMeasure space = m_doc.GetDistanceScale();
+    EXPECT_EQ(space.GetUnit(), 1);
+    EXPECT_DOUBLE_EQ(space.GetValue(), 748000.0);
+    EXPECT_DOUBLE_EQ(space.GetValueSI(), 7.48e8);
+    const CVelocityMeasure velocity = m_doc.GetVelocityScale();
+    EXPECT_EQ(velocity.GetUnit(), 1);
+    // Every digit survives the round through the edit, not only the fifteen it shows.
+    EXPECT_DOUBLE_EQ(velocity.GetValueSI(), 1.5e7 / 3600.0);
+    const CTimeMeasure time = m_doc.GetTimeDisplayUnit();
+    EXPECT_EQ(time.GetUnit(), 1);
+    EXPECT_DOUBLE_EQ(time.GetValue(), 60.0);
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CScalesDlgTest, KilometresToMetresShowsTheSameHundredKilometres) {
+    CDistanceMeasure space;
+    space.SetUnit(1);
+    space.SetValue(100.0);
+    m_doc.SetDistanceScale(space);
+    Open();
+    Combo(Dlg::kSpaceUnit)->setCurrentIndex(0);
+    EXPECT_EQ(EditText(Dlg::kSpaceValue), "100000");
+    Click(Dlg::kApply);
+    EXPECT_EQ(m_doc.GetDistanceScale().GetUnit(), 0);
+    EXPECT_DOUBLE_EQ(m_doc.GetDistanceScale().GetValue(), 100000.0);
+}
+
+// The click on "Aplicar" takes the focus from the edit, which hands the typed number to its
+// measure before the owner reads it.
+TEST_F(CScalesDlgTest, TypedValueThenAplicar) {
+    Open();
+    Type(Dlg::kSpaceValue, QStringLiteral("50"));
+    CDistanceMeasure seen;
+    QObject::connect(m_panel.data(), &CScalesDlg::notify, m_frame.get(),
+                     [&](int) { m_panel->CopySpaceMeasure(seen); });
+    Click(Dlg::kApply);
+    EXPECT_FALSE(Edit(Dlg::kSpaceValue)->hasFocus());
+    EXPECT_DOUBLE_EQ(seen.GetValue(), 50.0);
+    EXPECT_EQ(seen.GetUnit(), 4);
+    EXPECT_DOUBLE_EQ(m_doc.GetDistanceScale().GetValue(), 50.0);
+    EXPECT_EQ(m_doc.GetDistanceScale().GetUnit(), 4);
+    EXPECT_TRUE(m_panel->isVisible());
+}
+
+TEST_F(CScalesDlgTest, LeavingAnEditHandsItsNumberToTheMeasure) {
+    Open();
+    Type(Dlg::kVelocityValue, QStringLiteral("  2.5e1 "));
+    QTest::mouseClick(Edit(Dlg::kTimeValue), Qt::LeftButton);
+    CVelocityMeasure velocity;
+    m_panel->CopyVelocityMeasure(velocity);
+    EXPECT_DOUBLE_EQ(velocity.GetValue(), 25.0);
+    EXPECT_EQ(velocity.GetUnit(), 7);
+    ExpectDocument(kNewDocument); // nothing applied yet
+}
+
+TEST_F(CScalesDlgTest, OkAppliesAndCloses) {
+    struct Case {
+        const char* label;
+        std::function<void()> confirm;
+    };
+    const std::vector<Case> cases = {
+        {"click on OK", [this] { Click(Dlg::kOk); }},
+        {"Return in the edit", [this] { QTest::keyClick(Edit(Dlg::kSpaceValue), Qt::Key_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_items.clear();
+        m_doc.SetDistanceScale(CDistanceMeasure());
+        Open();
+        Combo(Dlg::kTimeUnit)->setCurrentIndex(3); // dia
+        Type(Dlg::kSpaceValue, QStringLiteral("0.01"));
+        c.confirm();
+        EXPECT_EQ(m_items, std::vector<int>{Dlg::kItemClose});
+        ASSERT_FALSE(m_panel.isNull());
+        EXPECT_FALSE(m_panel->IsCancelled());
+        EXPECT_FALSE(m_panel->isVisible());
+        Settle();
+        EXPECT_TRUE(m_panel.isNull()) << "the owner deletes it later";
+        EXPECT_DOUBLE_EQ(m_doc.GetDistanceScale().GetValue(), 0.01);
+        EXPECT_EQ(m_doc.GetTimeDisplayUnit().GetUnit(), 3);
+        EXPECT_NEAR(m_doc.GetTimeDisplayUnit().GetValue(), 1.0 / 24.0, 1e-15);
+    }
+}
+
+TEST_F(CScalesDlgTest, CancelEscapeAndTheCloseBoxCloseWithoutApplying) {
+    struct Case {
+        const char* label;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"Cancel", [this] { Click(Dlg::kCancel); }},
+        {"Escape", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close box", [this] { m_panel->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_items.clear();
+        Open();
+        Type(Dlg::kSpaceValue, QStringLiteral("0.02")); // typed and left: the measure holds it
+        Combo(Dlg::kVelocityUnit)->setCurrentIndex(0);  // converted
+        Type(Dlg::kTimeValue, QStringLiteral("7"));     // typed, still in the edit
+        c.close();
+        EXPECT_EQ(m_items, std::vector<int>{Dlg::kItemClose});
+        ASSERT_FALSE(m_panel.isNull());
+        EXPECT_TRUE(m_panel->IsCancelled());
+        EXPECT_FALSE(m_panel->isVisible());
+        // What an owner reads now is what stands, so even one that applied would change nothing.
+        CDistanceMeasure space;
+        m_panel->CopySpaceMeasure(space);
+        EXPECT_DOUBLE_EQ(space.GetValue(), 0.005);
+        CVelocityMeasure velocity;
+        m_panel->CopyVelocityMeasure(velocity);
+        EXPECT_EQ(velocity.GetUnit(), 7);
+        Settle();
+        EXPECT_TRUE(m_panel.isNull());
+        ExpectDocument(kNewDocument);
+        EXPECT_TRUE(m_sink.Messages().empty());
+    }
+}
+
+TEST_F(CScalesDlgTest, CancelAfterAplicarKeepsWhatWasApplied) {
+    Open();
+    Type(Dlg::kSpaceValue, QStringLiteral("0.02"));
+    Click(Dlg::kApply);
+    Type(Dlg::kSpaceValue, QStringLiteral("0.03"));
+    QTest::mouseClick(Edit(Dlg::kTimeValue), Qt::LeftButton);
+    Click(Dlg::kCancel);
+    EXPECT_EQ(m_items, (std::vector<int>{Dlg::kItemApply, Dlg::kItemClose}));
+    EXPECT_DOUBLE_EQ(m_doc.GetDistanceScale().GetValue(), 0.02);
+    CDistanceMeasure space;
+    m_panel->CopySpaceMeasure(space);
+    EXPECT_DOUBLE_EQ(space.GetValue(), 0.02);
+}
+
+// Only finite numbers above zero are taken; any other text is refused by OK and "Aplicar"
+// with a message, the panel stays open and the measure keeps its value.
+TEST_F(CScalesDlgTest, RefusedValues) {
+    const std::string notPositive = Dlg::kNotPositiveMessage;
+    const std::string notANumber = "Introduzca un número.";
+    struct Case {
+        const char* text;
+        int edit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"0", Dlg::kSpaceValue, notPositive},        {"-0.005", Dlg::kSpaceValue, notPositive},
+        {"inf", Dlg::kSpaceValue, notPositive},      {"nan", Dlg::kVelocityValue, notPositive},
+        {"1e400", Dlg::kVelocityValue, notPositive}, {"0", Dlg::kTimeValue, notPositive},
+        {"abc", Dlg::kSpaceValue, notANumber},       {"", Dlg::kVelocityValue, notANumber},
+        {"0,5", Dlg::kSpaceValue, notANumber},       {"2 km", Dlg::kTimeValue, notANumber},
+    };
+    for (int button : {Dlg::kOk, Dlg::kApply}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.edit) + ", button " +
+                         std::to_string(button));
+            m_items.clear();
+            m_sink.Clear();
+            Open();
+            Type(c.edit, QString::fromUtf8(c.text));
+            // Leaving the edit for another one says nothing yet and changes no measure.
+            QTest::mouseClick(Edit(c.edit == Dlg::kTimeValue ? Dlg::kSpaceValue : Dlg::kTimeValue),
+                              Qt::LeftButton);
+            EXPECT_TRUE(m_sink.Messages().empty());
+            Click(button);
+            EXPECT_EQ(m_sink.Messages(), std::vector<std::string>{c.message});
+            EXPECT_TRUE(m_items.empty()) << "refused: the owner hears nothing";
+            EXPECT_TRUE(m_panel->isVisible());
+            EXPECT_EQ(EditText(c.edit), c.text) << "the text stays for the user to correct";
+            EXPECT_TRUE(Edit(c.edit)->hasFocus());
+            CDistanceMeasure space;
+            m_panel->CopySpaceMeasure(space);
+            CVelocityMeasure velocity;
+            m_panel->CopyVelocityMeasure(velocity);
+            CTimeMeasure time;
+            m_panel->CopyTimeMeasure(time);
+            EXPECT_DOUBLE_EQ(space.GetValue(), 0.005);
+            EXPECT_DOUBLE_EQ(velocity.GetValue(), 1.5);
+            EXPECT_DOUBLE_EQ(time.GetValue(), 1.0);
+            ExpectDocument(kNewDocument);
+
+            // Corrected, the same button goes through.
+            Type(c.edit, QStringLiteral("2"));
+            Click(button);
+            EXPECT_EQ(m_items, std::vector<int>{button == Dlg::kOk ? Dlg::kItemClose : Dlg::kItemApply});
+            EXPECT_EQ(m_sink.Messages().size(), 1u);
+            delete m_panel.data();
+            m_doc.OnNewDocument();
+            m_doc.SetTimeDisplayUnit(m_doc.GetTimeStep());
+        }
+    }
+}
+
+} // namespace
