@@ -84,6 +84,9 @@ CClusterGenerator::Random::Random(std::uint64_t seed) {
     }
 }
 
+CClusterGenerator::Random::Random(std::uint64_t s0, std::uint64_t s1, std::uint64_t s2, std::uint64_t s3)
+    : m_s{s0, s1, s2, s3} {}
+
 std::uint64_t CClusterGenerator::Random::SplitMix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -38,6 +38,8 @@ public:
     class Random {
     public:
         explicit Random(std::uint64_t seed);
+        // Starts from the given xoshiro256** state (not all zero).
+        Random(std::uint64_t s0, std::uint64_t s1, std::uint64_t s2, std::uint64_t s3);
         std::uint64_t Next();
         // Uniform in [0, 1) with 53 random bits: exact on any machine.
         double NextUnit();

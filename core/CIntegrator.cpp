@@ -3,9 +3,13 @@
 #include "core/CBodyList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef RUVO_HAVE_OPENMP
 #include <omp.h>
@@ -42,8 +46,10 @@ struct Sources {
 
 // The pull of every source on the point (x, y, z) of the body with id selfId. Kept out of line
 // so that every caller, on any thread, runs the same instructions and sums in the same order:
-// that is what makes a step bit-identical whatever the thread count.
-template <bool kWithPotential>
+// that is what makes a step bit-identical whatever the thread count. With distinct ids the
+// only source sharing the body's id is the body itself, which the distance test already drops,
+// so the id comparison (a sixth of the loop's time) is made only where namesakes exist.
+template <bool kWithPotential, bool kCheckIds>
 [[gnu::noinline]] Pull Attract(const Sources& s, double x, double y, double z, double selfId) {
     double ax = 0.0;
     double ay = 0.0;
@@ -54,17 +60,24 @@ template <bool kWithPotential>
     const double* sz = s.z;
     const double* weight = s.weight;
     const double* id = s.id;
+    const int count = s.count;
     RUVO_OMP(simd reduction(+ : ax, ay, az, u))
-    for (int j = 0; j < s.count; ++j) {
+    for (int j = 0; j < count; ++j) {
         const double dx = x - sx[j];
         const double dy = y - sy[j];
         const double dz = z - sz[j];
         const double r2 = dx * dx + dy * dy + dz * dz;
         const double r = std::sqrt(r2);
-        // Computed for every lane and then masked: a coincident source or the body itself
-        // divides by zero here, and the select throws that lane away.
-        const double full = weight[j] / (r2 * r);
-        const double f = (r > CIntegrator::kMinDistance && id[j] != selfId) ? full : 0.0;
+        const double m = weight[j];
+        const double r3 = r2 * r;
+        bool pulls = r > CIntegrator::kMinDistance;
+        if constexpr (kCheckIds) {
+            pulls = pulls & (id[j] != selfId);
+        }
+        // A source that does not pull gives 0 / (r^3 + 1) = 0; one that does, exactly m / r^3.
+        // Selecting the operands keeps the division out of a branch, which would stop the loop
+        // from vectorising, and never divides by the zero distance of the body itself.
+        const double f = (pulls ? m : 0.0) / (r3 + (pulls ? 0.0 : 1.0));
         ax += dx * f;
         ay += dy * f;
         az += dz * f;
@@ -73,6 +86,105 @@ template <bool kWithPotential>
         }
     }
     return {ax, ay, az, u};
+}
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// The synchronisation of one parallel step: a dispenser of chunks per phase and a barrier
+// between phases. A waiting thread spins for a short while and then sleeps, so that on a busy
+// machine a team mate the system has set aside gets a core back at once instead of queueing
+// behind threads that spin for it (the runtime's own barriers may spin for milliseconds).
+class Team {
+public:
+    static constexpr int kMaxPhases = 8;
+    // Long enough to cover the spread of arrivals of a phase on an idle machine.
+    static constexpr std::chrono::microseconds kSpinTime{50};
+
+    // Called before the team starts; parties is the number of threads asked for.
+    void Begin(int parties) {
+        m_parties = parties;
+        m_arrived.store(0, std::memory_order_relaxed);
+        for (Counter& counter : m_next) {
+            counter.value.store(0, std::memory_order_relaxed);
+        }
+    }
+
+    // The first index of the next chunk of phase; count or beyond when none is left. Relaxed: the
+    // barrier publishes the work itself.
+    int Claim(int phase) { return m_next[phase].value.fetch_add(kChunk, std::memory_order_relaxed); }
+
+    // weight counts one thread for itself and for threads that were asked for but not granted.
+    void ArriveAndWait(int weight) {
+        const unsigned generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(weight, std::memory_order_acq_rel) + weight == m_parties) {
+            m_arrived.store(0, std::memory_order_relaxed);
+            m_generation.store(generation + 1, std::memory_order_release);
+            m_generation.notify_all();
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+        for (unsigned k = 1; m_generation.load(std::memory_order_acquire) == generation; ++k) {
+            CpuRelax();
+            if (k % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
+                m_generation.wait(generation, std::memory_order_acquire);
+            }
+        }
+    }
+
+private:
+    struct alignas(64) Counter {
+        std::atomic<int> value{0};
+    };
+    Counter m_next[kMaxPhases];
+    alignas(64) std::atomic<int> m_arrived{0};
+    alignas(64) std::atomic<unsigned> m_generation{0};
+    int m_parties = 1;
+};
+
+// Runs each phase for i = 0 .. count-1, phase after phase: on threads threads in one parallel
+// region, taking chunks as they come free, with a barrier after each phase; or on the calling
+// thread. Either way every i runs the same code, so results do not depend on the split.
+template <typename... Phases> void RunPhases(Team& team, int threads, int count, Phases&&... phases) {
+    static_assert(sizeof...(Phases) <= Team::kMaxPhases);
+#ifdef RUVO_HAVE_OPENMP
+    if (threads > 1) {
+        team.Begin(threads);
+        RUVO_OMP(parallel num_threads(threads)) {
+            // The runtime may grant fewer threads than asked: the first then arrives for the rest.
+            const int weight = omp_get_thread_num() == 0 ? 1 + threads - omp_get_num_threads() : 1;
+            int phase = 0;
+            (
+                [&] {
+                    for (int first = team.Claim(phase); first < count; first = team.Claim(phase)) {
+                        const int last = std::min(first + kChunk, count);
+                        for (int i = first; i < last; ++i) {
+                            phases(i);
+                        }
+                    }
+                    team.ArriveAndWait(weight);
+                    ++phase;
+                }(),
+                ...);
+        }
+        return;
+    }
+#else
+    (void)team;
+    (void)threads;
+#endif
+    (
+        [&] {
+            for (int i = 0; i < count; ++i) {
+                phases(i);
+            }
+        }(),
+        ...);
 }
 
 double* AllocateDoubles(std::size_t count) {
@@ -113,6 +225,7 @@ struct CIntegrator::Work {
         usable = std::min(usable, omp_get_num_procs()); // honours the affinity mask
 #endif
         maxThreads = std::max(1, usable - 1);
+        outliers.reserve(kCapacity);
     }
     ~Work() {
         ::operator delete (block, std::align_val_t{kAlignment});
@@ -137,10 +250,48 @@ struct CIntegrator::Work {
         id[i] = static_cast<double>(body.GetId());
     }
 
+    // Marks every body that shares its id with another (which must not pull it). Ids below
+    // kIdTable, the engine's, are checked against a table stamped per call, so nothing is
+    // cleared or allocated; the rest are sorted in reserved storage.
+    void FindNamesakes(const CCelestialBody* slots, int count) {
+        if (++generation == 0) {
+            std::fill(marks.begin(), marks.end(), IdMark{});
+            generation = 1;
+        }
+        outliers.clear();
+        for (int i = 0; i < count; ++i) {
+            namesake[i] = 0;
+        }
+        for (int i = 0; i < count; ++i) {
+            const int bodyId = slots[i].GetId();
+            if (bodyId < 0 || bodyId >= kIdTable) {
+                outliers.emplace_back(bodyId, i);
+                continue;
+            }
+            IdMark& mark = marks[bodyId];
+            if (mark.generation == generation) {
+                namesake[i] = 1;
+                namesake[mark.index] = 1;
+            } else {
+                mark = {generation, i};
+            }
+        }
+        std::sort(outliers.begin(), outliers.end());
+        for (std::size_t k = 1; k < outliers.size(); ++k) {
+            if (outliers[k].first == outliers[k - 1].first) {
+                namesake[outliers[k].second] = 1;
+                namesake[outliers[k - 1].second] = 1;
+            }
+        }
+    }
+
     // Stage k's acceleration at stage k's point; with the potential sum for stage 0.
     template <bool kWithPotential> void Accelerate(int stage, int i, int count) {
+        const Sources sources = StageSources(stage, count);
         const Pull p =
-            Attract<kWithPotential>(StageSources(stage, count), x[stage][i], y[stage][i], z[stage][i], id[i]);
+            namesake[i]
+                ? Attract<kWithPotential, true>(sources, x[stage][i], y[stage][i], z[stage][i], id[i])
+                : Attract<kWithPotential, false>(sources, x[stage][i], y[stage][i], z[stage][i], id[i]);
         ax[stage][i] = -kG * p.x;
         ay[stage][i] = -kG * p.y;
         az[stage][i] = -kG * p.z;
@@ -189,6 +340,18 @@ struct CIntegrator::Work {
     double* weight;
     double* id;
     double* pull; // sum of m_j / r at the start of the step
+
+    struct IdMark {
+        unsigned generation = 0;
+        int index = 0;
+    };
+    static constexpr int kIdTable = 4 * kCapacity;
+    std::vector<IdMark> marks = std::vector<IdMark>(kIdTable);
+    unsigned generation = 0;
+    std::vector<std::pair<int, int>> outliers; // (id, slot) of ids outside the table
+    std::vector<unsigned char> namesake = std::vector<unsigned char>(kCapacity);
+
+    Team team;
     int maxThreads = 1;
 };
 
@@ -250,36 +413,28 @@ int CIntegrator::Step(double dt) {
     Work& w = *m_work;
     CCelestialBody* slots = m_slots.data();
     const double h = dt / 2.0;
-    [[maybe_unused]] const int threads = ThreadsFor(n);
-
-    // One parallel region for the whole step: the implicit barrier after each loop is the only
-    // synchronisation, and the stage updates are shared out with the force work.
-    RUVO_OMP(parallel num_threads(threads) if (threads > 1)) {
-        RUVO_OMP(for schedule(static))
-        for (int i = 0; i < n; ++i) {
-            w.Load(i, slots[i]);
-        }
-        RUVO_OMP(for schedule(dynamic, kChunk))
-        for (int i = 0; i < n; ++i) {
+    w.FindNamesakes(slots, n);
+    // Every body goes through each stage before any body starts the next: stage k+1 pulls each
+    // body towards every other body's stage-k point. The stage updates are shared out with the
+    // force work, so the phases' barriers are the only synchronisation.
+    RunPhases(
+        w.team, ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
+        [&](int i) {
             w.Accelerate<true>(0, i, n);
             w.Advance(0, i, h);
-        }
-        RUVO_OMP(for schedule(dynamic, kChunk))
-        for (int i = 0; i < n; ++i) {
+        },
+        [&](int i) {
             w.Accelerate<false>(1, i, n);
             w.Advance(1, i, h);
-        }
-        RUVO_OMP(for schedule(dynamic, kChunk))
-        for (int i = 0; i < n; ++i) {
+        },
+        [&](int i) {
             w.Accelerate<false>(2, i, n);
             w.Advance(2, i, dt);
-        }
-        RUVO_OMP(for schedule(dynamic, kChunk))
-        for (int i = 0; i < n; ++i) {
+        },
+        [&](int i) {
             w.Accelerate<false>(3, i, n);
             w.Finish(i, dt, slots[i]);
-        }
-    }
+        });
     return 0;
 }
 
@@ -290,19 +445,13 @@ int CIntegrator::Evaluate() {
     }
     Work& w = *m_work;
     CCelestialBody* slots = m_slots.data();
-    [[maybe_unused]] const int threads = ThreadsFor(n);
-
-    RUVO_OMP(parallel num_threads(threads) if (threads > 1)) {
-        RUVO_OMP(for schedule(static))
-        for (int i = 0; i < n; ++i) {
-            w.Load(i, slots[i]);
-        }
-        RUVO_OMP(for schedule(dynamic, kChunk))
-        for (int i = 0; i < n; ++i) {
+    w.FindNamesakes(slots, n);
+    RunPhases(
+        w.team, ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
+        [&](int i) {
             w.Accelerate<true>(0, i, n);
             w.StoreStart(i, slots[i]);
-        }
-    }
+        });
     return 0;
 }
 
