@@ -120,7 +120,6 @@ int CScalesDlg::CreateModeless() {
     WriteFields();
     show();
     raise();
-    activateWindow();
     return 0;
 }
 

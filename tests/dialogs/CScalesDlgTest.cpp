@@ -57,8 +57,10 @@ protected:
         m_panel->SetTimeMeasure(m_doc.GetTimeDisplayUnit());
         ASSERT_EQ(m_panel->CreateModeless(), 0);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.data()));
-        m_panel->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_panel.data()));
+        // The panel becomes the active window for Qt alone: asking the X server for the input
+        // focus would race with the other test processes sharing it.
+        QApplication::setActiveWindow(m_panel.data());
+        ASSERT_EQ(QApplication::activeWindow(), m_panel.data());
     }
 
     void OnNotify(int item) {

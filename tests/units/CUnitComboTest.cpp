@@ -5,6 +5,7 @@
 #include "units/CTimeCombo.h"
 #include "units/CVelocityCombo.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -180,9 +181,9 @@ TEST(CUnitCombo, TypedTextNeverBecomesAnEntry) {
             Fill(box.get());
             box->setEditable(editable);
             box->show();
-            box->activateWindow();
-            box->setFocus();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            QApplication::setActiveWindow(box.get());
+            ASSERT_TRUE(box->hasFocus());
             QTest::keyClicks(box.get(), QStringLiteral("nueva unidad"));
             QTest::keyClick(box.get(), Qt::Key_Return);
             EXPECT_EQ(Entries(*box), kind.names);
