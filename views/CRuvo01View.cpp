@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -165,14 +166,20 @@ void CRuvo01View::PublishPicture(QImage& picture) {
     }
     // One request in flight is enough: the repaint shows whatever is latest by then.
     if (!m_repaintPending.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_repaintPending.store(false);
-                update();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CRuvo01View::RepaintPublished, Qt::QueuedConnection);
     }
+}
+
+void CRuvo01View::RepaintPublished() {
+    // Thousands of pictures a second cannot all reach the screen; painting each one would only
+    // take memory bandwidth from the display thread. Paint at most every kMinPaintInterval ms.
+    const qint64 since = m_paintClock.isValid() ? m_paintClock.elapsed() : kMinPaintInterval;
+    if (since < kMinPaintInterval) {
+        QTimer::singleShot(int(kMinPaintInterval - since), this, &CRuvo01View::RepaintPublished);
+        return;
+    }
+    m_repaintPending.store(false);
+    update();
 }
 
 QImage CRuvo01View::RenderView() const {
@@ -217,6 +224,7 @@ void CRuvo01View::paintEvent(QPaintEvent*) {
             painter.drawImage(QRectF(QPointF(0, 0), logical), picture);
         }
     }
+    m_paintClock.start();
     // Let go of the picture under its lock: the display thread draws into it again only after
     // seeing, under the same lock, that nobody else holds it.
     std::lock_guard lock(m_pictureLock);

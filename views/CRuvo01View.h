@@ -2,6 +2,7 @@
 
 #include "document/CDocumentObserver.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -125,9 +126,16 @@ protected:
     mutable std::recursive_mutex m_viewLock;
 
 private:
+    // Fewest milliseconds between two paints of published pictures.
+    static constexpr qint64 kMinPaintInterval = 10;
+
+    // User-interface thread: the queued half of PublishPicture.
+    void RepaintPublished();
+
     mutable std::mutex m_pictureLock;
     QImage m_picture; // the latest published picture, device pixels
     std::atomic<bool> m_repaintPending{false};
+    QElapsedTimer m_paintClock; // since the last paint; user-interface thread
     std::atomic<bool> m_displaying{false};
     std::atomic<long long> m_statesDrawn{0};
 };

@@ -356,10 +356,15 @@ QImage CViewSimulation2d::GetTrailCanvas() const {
 static void CopyCanvas(const QImage& canvas, QImage& picture) {
     const int width = std::min(picture.width(), canvas.width());
     const int rows = std::min(picture.height(), canvas.height());
-    for (int y = 0; y < rows; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        std::memcpy(line, canvas.constScanLine(y), size_t(width) * sizeof(QRgb));
-        std::fill(line + width, line + picture.width(), qRgb(0, 0, 0));
+    if (canvas.bytesPerLine() == picture.bytesPerLine() && width == picture.width()) {
+        // The usual case: one block, which the library copies far faster than row by row.
+        std::memcpy(picture.bits(), canvas.constBits(), size_t(picture.bytesPerLine()) * size_t(rows));
+    } else {
+        for (int y = 0; y < rows; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::memcpy(line, canvas.constScanLine(y), size_t(width) * sizeof(QRgb));
+            std::fill(line + width, line + picture.width(), qRgb(0, 0, 0));
+        }
     }
     for (int y = rows; y < picture.height(); ++y) {
         std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width(), qRgb(0, 0, 0));
@@ -468,8 +473,14 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     DrawAxes(m_trailCanvas, mapping.originPoint, client);
 
     // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
+    // Reuse a picture the widget no longer holds; a fresh one costs page faults on every pixel.
     if (m_back.size() != client || !IsUnshared(m_back)) {
-        m_back = QImage(client, QImage::Format_RGB32);
+        if (m_spare.size() == client && IsUnshared(m_spare)) {
+            m_back.swap(m_spare);
+        } else {
+            m_spare = std::move(m_back);
+            m_back = QImage(client, QImage::Format_RGB32);
+        }
     }
     CopyCanvas(m_trailCanvas, m_back);
 

@@ -113,7 +113,8 @@ private:
     mutable CRaster2d m_raster;                     // circle shapes, guarded by the view lock
     QImage m_trailCanvas;                           // grows with the widget, never shrinks
     QImage m_back;                                  // the picture being drawn before it is published
-    QSize m_clientSize;                             // device pixels, as the display thread draws the axes
+    QImage m_spare;     // a picture the widget was still showing when it came back for reuse
+    QSize m_clientSize; // device pixels, as the display thread draws the axes
     // Scratch of DrawState: the objects of the state being drawn and whether each leaves a trail.
     std::vector<std::pair<CBody2d*, bool>> m_drawList;
 };

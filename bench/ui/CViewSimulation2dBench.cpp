@@ -8,11 +8,10 @@
 #include "document/CRuvo01Doc.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -60,15 +59,28 @@ void LoadSolarSystem(CRuvo01Doc& doc) {
     }
 }
 
+// The 2D view, timing its own pictures so a run can tell how long each one took.
+class TimedView : public CViewSimulation2d {
+public:
+    using CViewSimulation2d::CViewSimulation2d;
+    int DrawState(CBodyList* state) override {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = CViewSimulation2d::DrawState(state);
+        m_drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+    double m_drawSeconds = 0.0; // display thread only, read after the join
+};
+
 // A shown 1024 x 768 window holding the 2D view, as the main pane would.
 struct Scene {
     CRuvo01Doc doc;
     QWidget window;
-    std::unique_ptr<CViewSimulation2d> view;
+    std::unique_ptr<TimedView> view;
 
     void Show() {
         window.resize(1024, 768);
-        view = std::make_unique<CViewSimulation2d>(&doc, &window);
+        view = std::make_unique<TimedView>(&doc, &window);
         view->setGeometry(0, 0, 1024, 768);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
@@ -103,7 +115,12 @@ double TimedRun(Scene& scene, long long steps, bool draw) {
     CStateBuffer& buffer = scene.doc.GetStateBuffer();
     buffer.ClearAbort();
     engine.SetStepBudget(steps);
-    std::atomic<bool> done{false};
+    // The user-interface thread waits in its event loop, as in the program, painting the
+    // pictures the display thread publishes, until the display side is done.
+    QEventLoop loop;
+    const auto finish = [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
     const auto start = std::chrono::steady_clock::now();
     std::thread display([&] {
         if (draw) {
@@ -113,12 +130,10 @@ double TimedRun(Scene& scene, long long steps, bool draw) {
             while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
             }
         }
-        done = true;
+        finish();
     });
     std::thread compute([&] { engine.Run(buffer); });
-    while (!done) {
-        QApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    loop.exec();
     compute.join();
     display.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -130,6 +145,7 @@ void RunBenchmark(benchmark::State& state, Scene& scene, long long steps, bool d
     scene.Show();
     double seconds = 0.0;
     long long states = 0;
+    scene.view->m_drawSeconds = 0.0;
     for (auto _ : state) {
         const long long before = scene.view->GetStatesDrawn();
         const double elapsed = TimedRun(scene, steps, draw);
@@ -138,6 +154,10 @@ void RunBenchmark(benchmark::State& state, Scene& scene, long long steps, bool d
         states += draw ? scene.view->GetStatesDrawn() - before : steps + 1;
     }
     state.counters["states_per_s"] = double(states) / seconds;
+    if (draw) {
+        // The display thread's own cost per picture during the run, to set against 1 / DrawState.
+        state.counters["draw_ms"] = 1000.0 * scene.view->m_drawSeconds / double(states);
+    }
 }
 
 void BM_Run2dSolarSystem(benchmark::State& state) {
