@@ -408,6 +408,18 @@ void CViewSimulation2d::DrawAxes(QImage& picture, const QPoint& origin, const QS
     }
 }
 
+QString CViewSimulation2d::DistanceLegend(const CDistanceMeasure& scale) {
+    // What the 10-pixel line stands for; QString::number ignores the user's locale.
+    return QString::number(scale.GetValue() * 10.0, 'f', 3) + QLatin1Char(' ') +
+           QString::fromUtf8(scale.GetUnitNameText());
+}
+
+QString CViewSimulation2d::VelocityLegend(const CVelocityMeasure& scale) {
+    // What the 20-pixel line stands for, in whole units.
+    return QString::number(double(Cut(scale.GetValue() * 20.0)), 'f', 3) + QLatin1Char(' ') +
+           QString::fromUtf8(scale.GetUnitNameText());
+}
+
 void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const {
     if (!m_doc) {
         return;
@@ -422,12 +434,8 @@ void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const 
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::black);
 
-    const CDistanceMeasure distance = m_doc->GetDistanceScale();
-    const QString distanceText = QString::number(distance.GetValue() * 10.0, 'f', 3) + QLatin1Char(' ') +
-                                 QString::fromUtf8(distance.GetUnitNameText());
-    const CVelocityMeasure velocity = m_doc->GetVelocityScale();
-    const QString velocityText = QString::number(double(Cut(velocity.GetValue() * 20.0)), 'f', 3) +
-                                 QLatin1Char(' ') + QString::fromUtf8(velocity.GetUnitNameText());
+    const QString distanceText = DistanceLegend(m_doc->GetDistanceScale());
+    const QString velocityText = VelocityLegend(m_doc->GetVelocityScale());
 
     const int lineHeight = painter.fontMetrics().height();
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/CVector3.h"
+#include "units/CDistanceMeasure.h"
+#include "units/CVelocityMeasure.h"
 #include "views/CBody2d.h"
 #include "views/CRaster2d.h"
 #include "views/CRuvo01View.h"
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <unordered_map>
@@ -59,6 +62,9 @@ public:
     int GetObjectCount() const;
     // A copy of the trail canvas (device pixels).
     QImage GetTrailCanvas() const;
+    // The texts of the distance and velocity legends for these scales.
+    static QString DistanceLegend(const CDistanceMeasure& scale);
+    static QString VelocityLegend(const CVelocityMeasure& scale);
     // Cursor 139: an arrow rising to the upper right out of a dotted cross, hot spot (6, 23).
     static QCursor VelocityTipCursor();
 

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -648,6 +650,92 @@ TEST_F(View2dMouseTest, PaintShowsTheViewAndTheDevicePicture) {
     const QImage shown = m_view->grab().toImage();
     EXPECT_EQ(shown.pixel(280, 270), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(0, 300), kAxisGrey);
+}
+
+} // namespace
+
+namespace {
+
+// The legends print with a point whatever the user's locale (this suite runs again under a
+// comma locale).
+TEST(View2dLegendLocale, LegendTextsSayWhatTheirLinesStandFor) {
+    struct Case {
+        int unit;
+        double value;
+        const char* expected;
+    };
+    const Case distances[] = {{4, 0.005, "0.050 UA"},
+                              {1, 100.0, "1000.000 km"},
+                              {0, 1.26, "12.600 Metros"},
+                              {2, 0.0, "0.000 mil.km."}};
+    for (const Case& c : distances) {
+        CDistanceMeasure scale;
+        scale.SetUnit(c.unit);
+        scale.SetValue(c.value);
+        EXPECT_EQ(CViewSimulation2d::DistanceLegend(scale).toStdString(), c.expected);
+    }
+    // The velocity's 20 pixels are cut to whole units.
+    const Case velocities[] = {{7, 1.5, "30.000 Mil.Km./h"},
+                               {1, 1.26, "25.000 Km/s"},
+                               {0, 0.049, "0.000 m/s"},
+                               {6, -2.76, "-55.000 Km./h"}};
+    for (const Case& c : velocities) {
+        CVelocityMeasure scale;
+        scale.SetUnit(c.unit);
+        scale.SetValue(c.value);
+        EXPECT_EQ(CViewSimulation2d::VelocityLegend(scale).toStdString(), c.expected);
+    }
+}
+
+// The engine runs on its own thread with nobody taking its states, so it stays running (blocked
+// on a full hand-off) until the fixture stops it.
+class View2dRunningThreads : public View2dTest {
+protected:
+    void StartRun() {
+        m_doc->GetStateBuffer().ClearAbort();
+        m_compute = std::thread([this] { m_doc->GetSimulation().Run(m_doc->GetStateBuffer()); });
+        for (int i = 0; i < 2000 && !m_doc->IsRunning(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(m_doc->IsRunning());
+    }
+    void TearDown() override {
+        if (m_compute.joinable()) {
+            m_doc->GetSimulation().RequestStop();
+            m_doc->GetStateBuffer().Abort();
+            m_compute.join();
+            m_doc->GetStateBuffer().ClearAbort();
+        }
+        View2dTest::TearDown();
+    }
+    void Move(const QPoint& p, Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), m_view->mapToGlobal(QPointF(p)), Qt::NoButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &event);
+    }
+    std::thread m_compute;
+};
+
+TEST_F(View2dRunningThreads, DuringARunMovesAreIgnoredButAClickStillActivates) {
+    const int id = Insert(MakeBody(AtPlane(20, 20), kRed));
+    Insert(MakeBody(AtPlane(-100, -50), kBlue));
+    StartRun();
+
+    // Hovering over the body changes neither the cursor nor anything else.
+    Move(QPoint(270, 280), Qt::NoButton);
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor);
+    // Nor does a pan drag move the picture.
+    m_view->OnToolPan();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    Move(QPoint(140, 120), Qt::LeftButton);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(140, 120));
+    EXPECT_EQ(m_view->GetOriginPoint(), QPoint(250, 300));
+    m_view->OnToolSelect();
+
+    // Buttons still work: a click makes the body under it the active one.
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(270, 280));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(270, 280));
+    EXPECT_EQ(m_doc->GetActiveBodyId(), id);
 }
 
 } // namespace
