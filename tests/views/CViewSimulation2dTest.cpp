@@ -404,6 +404,25 @@ TEST_F(View2dTest, HintSeveralFollowsARunStateBackToTheWorkingBodies) {
     EXPECT_EQ(ScreenOf(id), QPoint(260, 290));
 }
 
+TEST_F(View2dTest, EachStateIsDrawnInTheFrameItGives) {
+    const int a = Insert(MakeBody(AtPlane(40, 10), kRed));
+    const int b = Insert(MakeBody(AtPlane(-60, -30), kBlue));
+    ASSERT_EQ(m_doc->SetReferenceFrame(2, a), 0);
+    // In the state both bodies have moved; the frame follows a as the state has it.
+    CBodyList state;
+    FillState(state, 3600.0);
+    for (const auto& [id, plane] : {std::pair{a, CVector2(70, -20)}, std::pair{b, CVector2(0, 0)}}) {
+        CCelestialBody body;
+        ASSERT_EQ(state.GetById(id, body), 0);
+        body.SetPosition(AtPlane(plane.GetX(), plane.GetY()));
+        state.Update(body);
+    }
+    ASSERT_EQ(m_view->DrawState(&state), 0);
+    EXPECT_EQ(ScreenOf(a), QPoint(250, 300));
+    EXPECT_EQ(ScreenOf(b), QPoint(250 - 70, 300 - 20));
+    EXPECT_EQ(m_view->GetPublishedPicture().pixel(180, 280), qRgb(0, 0, 255));
+}
+
 TEST_F(View2dTest, BodyHintsAddModifyAndRemoveDisplayObjects) {
     EXPECT_EQ(m_view->GetObjectCount(), 0);
     const int a = Insert(MakeBody(AtPlane(10, 10), kRed));
