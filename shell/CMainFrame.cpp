@@ -3,8 +3,8 @@
 #include "core/CSimulation.h"
 #include "core/CStateBuffer.h"
 #include "document/CRuvo01Doc.h"
+#include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
-#include "shell/CDataPagePlaceholder.h"
 #include "views/CRuvo01View.h"
 #include "views/CViewSimulation2d.h"
 
@@ -282,7 +282,9 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::CreateClientArea() {
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
-    m_dataPage = new CDataPagePlaceholder;
+    m_dataPage = new CPageDataObject(m_doc);
+    // F6 and a click must be able to make it the active pane.
+    m_dataPage->setFocusPolicy(Qt::StrongFocus);
     m_splitter->addWidget(m_dataPage);
     setCentralWidget(m_splitter);
     SwitchMainView(kViewSimulation2d);
@@ -356,7 +358,7 @@ CRuvo01View* CMainFrame::GetSimulationView() const {
     return qobject_cast<CRuvo01View*>(m_mainView);
 }
 
-QWidget* CMainFrame::GetDataPage() const {
+CPageDataObject* CMainFrame::GetDataPage() const {
     return m_dataPage;
 }
 
@@ -409,7 +411,7 @@ void CMainFrame::RefreshTimePane() {
 }
 
 void CMainFrame::RefreshDataPage() {
-    // The data page of the active body is a placeholder for now: nothing to show yet.
+    m_dataPage->Refresh();
 }
 
 QString CMainFrame::GetPaneText(int pane) const {
@@ -523,6 +525,9 @@ void CMainFrame::StartRun() {
     CStateBuffer& buffer = m_doc->GetStateBuffer();
     CSimulation& engine = m_doc->GetSimulation();
     buffer.ClearAbort();
+    // A run ended by an abort may have left its end marker in the ring, which would end the
+    // new display loop at once; no thread runs now, so the ring can be emptied from here.
+    buffer.Reset();
     const unsigned generation = ++m_runGeneration;
     m_displayFinished = connect(
         view, &CRuvo01View::displayLoopFinished, this,

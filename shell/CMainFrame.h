@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+class CPageDataObject;
 class CRuvo01Doc;
 class CRuvo01View;
 class QAction;
@@ -101,7 +102,7 @@ public:
     int GetMainViewCommand() const;
     // The main pane as a simulation view, or null when it shows something else.
     CRuvo01View* GetSimulationView() const;
-    QWidget* GetDataPage() const;
+    CPageDataObject* GetDataPage() const;
     QSplitter* GetSplitter() const;
     // Replaces how views are made (tests); an empty factory restores the real views.
     void SetViewFactory(ViewFactory factory);
@@ -176,7 +177,7 @@ private:
     QSplitter* m_splitter = nullptr;
     QWidget* m_mainView = nullptr;
     int m_mainViewCommand = 0;
-    QWidget* m_dataPage = nullptr;
+    CPageDataObject* m_dataPage = nullptr;
     QLabel* m_panes[kPaneCount] = {};
     std::map<int, QAction*> m_actions;
     std::map<int, QToolBar*> m_toolBars;

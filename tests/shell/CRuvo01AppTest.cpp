@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
 #include "views/CViewSimulation2d.h"
 
@@ -137,6 +138,24 @@ TEST_F(CRuvo01AppStartUp, TheTimePaneFollowsARunWithoutAnyCommand) {
     EXPECT_TRUE(Pane(4).endsWith(QStringLiteral(" hora")));
     Trigger(CMainFrame::kStop);
     EXPECT_FALSE(m_app->OnIdle());
+}
+
+TEST_F(CRuvo01AppStartUp, TheDataPageFollowsTheActiveBodyDuringARun) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    Doc()->SetActiveBodyById(1);
+    CPageDataObject* page = Frame()->GetDataPage();
+    EXPECT_EQ(page->GetFieldText(CPageDataObject::kName), QStringLiteral("Tierra"));
+    const QString startZ = page->GetFieldText(CPageDataObject::kZ);
+    EXPECT_EQ(Pane(1), QStringLiteral("Tierra"));
+    const QString startPosition = Pane(2);
+    Trigger(CMainFrame::kRun);
+    // No hint comes during a run: the refresh timer moves both on, reading copies.
+    EXPECT_TRUE(WaitUntil([&] { return page->GetFieldText(CPageDataObject::kZ) != startZ; }));
+    EXPECT_TRUE(WaitUntil([&] { return Pane(2) != startPosition; }));
+    Trigger(CMainFrame::kStop);
+    EXPECT_EQ(page->GetFieldText(CPageDataObject::kZ), startZ);
+    EXPECT_EQ(Pane(2), startPosition);
 }
 
 TEST_F(CRuvo01AppStartUp, TheAboutBoxShowsTheProgramAndCloses) {

@@ -4,6 +4,7 @@
 #include "core/CSimulation.h"
 #include "document/CDocumentObserver.h"
 #include "document/CRuvo01Doc.h"
+#include "graphs/CPageDataObject.h"
 #include "shell/CFileChooser.h"
 #include "shell/CMainFrame.h"
 #include "shell/CRuvo01App.h"
