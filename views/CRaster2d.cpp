@@ -3,13 +3,19 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
 
-inline QRgb* Row(QImage& image, int y) {
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
+// The picture's pixels, fetched once per primitive: every scanLine() call checks for sharing.
+struct Pixels {
+    explicit Pixels(QImage& image)
+        : bits(reinterpret_cast<QRgb*>(image.bits())), stride(image.bytesPerLine() / int(sizeof(QRgb))) {}
+    QRgb* Row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
+    QRgb* bits;
+    int stride;
+};
 
 } // namespace
 
@@ -62,6 +68,7 @@ void CRaster2d::Circle(QImage& image, int left, int top, int r, QRgb fill) {
         return;
     }
     const QRgb outline = qRgb(0, 0, 0);
+    const Pixels pixels(image);
     for (const Span& span : Shape(r)) {
         const int y = top + span.y;
         if (y < 0 || y >= h) {
@@ -72,7 +79,7 @@ void CRaster2d::Circle(QImage& image, int left, int top, int r, QRgb fill) {
         if (x0 > x1) {
             continue;
         }
-        std::fill(Row(image, y) + x0, Row(image, y) + x1 + 1, span.fill ? fill : outline);
+        std::fill(pixels.Row(y) + x0, pixels.Row(y) + x1 + 1, span.fill ? fill : outline);
     }
 }
 
@@ -94,8 +101,9 @@ void CRaster2d::Line(QImage& image, const QPoint& a, const QPoint& b, QRgb colou
     const int sx = x < b.x() ? 1 : -1;
     const int sy = y < b.y() ? 1 : -1;
     int error = dx + dy;
+    const Pixels pixels(image);
     for (;;) {
-        Row(image, y)[x] = colour;
+        pixels.Row(y)[x] = colour;
         if (x == b.x() && y == b.y()) {
             break;
         }
@@ -118,7 +126,8 @@ void CRaster2d::HorizontalLine(QImage& image, int x0, int x1, int y, QRgb colour
     x0 = std::max(0, x0);
     x1 = std::min(image.width() - 1, x1);
     if (x0 <= x1) {
-        std::fill(Row(image, y) + x0, Row(image, y) + x1 + 1, colour);
+        const Pixels pixels(image);
+        std::fill(pixels.Row(y) + x0, pixels.Row(y) + x1 + 1, colour);
     }
 }
 
@@ -128,13 +137,14 @@ void CRaster2d::VerticalLine(QImage& image, int x, int y0, int y1, QRgb colour) 
     }
     y0 = std::max(0, y0);
     y1 = std::min(image.height() - 1, y1);
+    const Pixels pixels(image);
     for (int y = y0; y <= y1; ++y) {
-        Row(image, y)[x] = colour;
+        pixels.Row(y)[x] = colour;
     }
 }
 
 void CRaster2d::Pixel(QImage& image, int x, int y, QRgb colour) {
     if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) {
-        Row(image, y)[x] = colour;
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
     }
 }

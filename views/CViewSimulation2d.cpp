@@ -492,28 +492,27 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     }
     CopyCanvas(m_trailCanvas, m_back);
 
-    // First bring every object up to date, holding the working list once rather than per body,
-    // then draw without it so that the compute thread is held up as briefly as possible.
+    // First bring every object up to date from the state, which is a copy of the working list
+    // and carries the colour and options the bodies had at that step; the working list itself is
+    // left to the compute thread. The state is held locked while it is read in place.
     m_drawList.clear();
     {
         const auto stateLock = state->Lock();
-        const auto workingLock = m_doc->GetSimulation().GetWorkingList().Lock();
         const int count = state->GetCount();
         m_drawList.reserve(size_t(count));
-        CCelestialBody copy;
-        CCelestialBody stored;
         for (int i = 0; i < count; ++i) {
-            if (state->GetAt(i, copy) != 0) {
+            const CCelestialBody* body = state->GetPtrAt(i);
+            if (!body) {
                 continue;
             }
-            CBody2d* object = FindObject(copy.GetId());
-            if (!object || m_doc->GetBodyCopyById(copy.GetId(), stored) != 0) {
+            CBody2d* object = FindObject(body->GetId());
+            if (!object) {
                 CMessageSink::ShowMessage("Error puntero NULL.");
                 continue;
             }
-            object->CopyOptions(stored);
-            ComputeObject(*object, copy, mapping);
-            m_drawList.emplace_back(object, copy.GetTrail() != 0);
+            object->CopyOptions(*body);
+            ComputeObject(*object, *body, mapping);
+            m_drawList.emplace_back(object, body->GetTrail() != 0);
         }
     }
 

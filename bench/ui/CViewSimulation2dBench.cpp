@@ -172,15 +172,17 @@ BENCHMARK(BM_Run2dSolarSystem)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Second argument: the force loop's threads (0 = the engine's automatic choice), since the
+// display, the user-interface thread and the X server need cores of their own.
 void BM_Run2dCluster1000(benchmark::State& state) {
     Scene scene;
     LoadCluster(scene.doc, 1000);
+    scene.doc.GetSimulation().SetThreadCount(int(state.range(1)));
     RunBenchmark(state, scene, 200, state.range(0) != 0);
 }
 BENCHMARK(BM_Run2dCluster1000)
-    ->ArgName("draw")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"draw", "threads"})
+    ->ArgsProduct({{0, 1}, {0, 12, 10, 8}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
