@@ -62,9 +62,41 @@ struct ReferenceState {
     std::vector<double> dvx, dvy, dvz, dxx, dxy, dxz;
 };
 
+// Sanitizer builds cannot run the resolver that picks a clone, which runs before they start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                            \
+    !defined(__SANITIZE_THREAD__)
+#define BENCH_WIDE_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define BENCH_WIDE_VECTORS
+#endif
+
+// Out of line and built for the same vector widths as the integrator's loop, so that the two
+// are timed alike.
+[[gnu::noinline]] BENCH_WIDE_VECTORS void ReferencePull(const double* px, const double* py, const double* pz,
+                                                        const double* pm, int n, double xi, double yi,
+                                                        double zi, double& outX, double& outY, double& outZ) {
+    constexpr double kSoftening2 = 1.0; // m^2
+    double ax = 0.0, ay = 0.0, az = 0.0;
+#ifdef RUVO_HAVE_OPENMP
+#pragma omp simd reduction(+ : ax, ay, az)
+#endif
+    for (int j = 0; j < n; ++j) {
+        const double dx = xi - px[j];
+        const double dy = yi - py[j];
+        const double dz = zi - pz[j];
+        const double r2 = dx * dx + dy * dy + dz * dz + kSoftening2;
+        const double f = pm[j] / (r2 * std::sqrt(r2));
+        ax += dx * f;
+        ay += dy * f;
+        az += dz * f;
+    }
+    outX = ax;
+    outY = ay;
+    outZ = az;
+}
+
 void ReferenceStep(ReferenceState& s, double dt) {
     constexpr double kG = 6.67e-11;
-    constexpr double kSoftening2 = 1.0; // m^2
     const int n = s.n;
     const double h = dt / 2.0;
     const double stepTo[4] = {h, h, dt, 0.0};
@@ -83,19 +115,7 @@ void ReferenceStep(ReferenceState& s, double dt) {
         for (int i = 0; i < n; ++i) {
             const double xi = px[i], yi = py[i], zi = pz[i];
             double ax = 0.0, ay = 0.0, az = 0.0;
-#ifdef RUVO_HAVE_OPENMP
-#pragma omp simd reduction(+ : ax, ay, az)
-#endif
-            for (int j = 0; j < n; ++j) {
-                const double dx = xi - px[j];
-                const double dy = yi - py[j];
-                const double dz = zi - pz[j];
-                const double r2 = dx * dx + dy * dy + dz * dz + kSoftening2;
-                const double f = pm[j] / (r2 * std::sqrt(r2));
-                ax += dx * f;
-                ay += dy * f;
-                az += dz * f;
-            }
+            ReferencePull(px, py, pz, pm, n, xi, yi, zi, ax, ay, az);
             const double w = weightOf[stage];
             const double gax = -kG * ax, gay = -kG * ay, gaz = -kG * az;
             s.dvx[i] = (stage == 0 ? 0.0 : s.dvx[i]) + w * gax;

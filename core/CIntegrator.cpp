@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <thread>
 #include <utility>
@@ -16,7 +17,7 @@
 #define RUVO_PRAGMA(text) _Pragma(#text)
 #define RUVO_OMP(text) RUVO_PRAGMA(omp text)
 #else
-// Without OpenMP the loops run serially and the inner loop is left to the compiler.
+// Without OpenMP the inner loop is left to the compiler and the helpers are plain threads.
 #define RUVO_OMP(text)
 #endif
 
@@ -44,13 +45,12 @@ struct Sources {
     int count;
 };
 
-// The pull of every source on the point (x, y, z) of the body with id selfId. Kept out of line
-// so that every caller, on any thread, runs the same instructions and sums in the same order:
-// that is what makes a step bit-identical whatever the thread count. With distinct ids the
-// only source sharing the body's id is the body itself, which the distance test already drops,
-// so the id comparison (a sixth of the loop's time) is made only where namesakes exist.
+// The pull of every source on the point (x, y, z) of the body with id selfId. With distinct ids
+// the only source sharing the body's id is the body itself, which the distance test already
+// drops, so the id comparison (a sixth of the loop's time) is made only where namesakes exist.
 template <bool kWithPotential, bool kCheckIds>
-[[gnu::noinline]] Pull Attract(const Sources& s, double x, double y, double z, double selfId) {
+[[gnu::always_inline]] inline Pull AttractBody(const Sources& s, double x, double y, double z,
+                                               double selfId) {
     double ax = 0.0;
     double ay = 0.0;
     double az = 0.0;
@@ -88,6 +88,41 @@ template <bool kWithPotential, bool kCheckIds>
     return {ax, ay, az, u};
 }
 
+// The loop out of line, once for the baseline instruction set and once for 256-bit vectors: it
+// is bound by square roots and divisions, and the wide vectors do twice as many of each per
+// instruction. One version is chosen per integrator from the processor, and every call goes
+// through it, so every thread runs the same instructions and sums in the same order: that is
+// what makes a step bit-identical whatever the thread count.
+using AttractFunction = Pull (*)(const Sources&, double, double, double, double);
+
+template <bool kWithPotential, bool kCheckIds>
+[[gnu::noinline]] Pull Attract(const Sources& s, double x, double y, double z, double selfId) {
+    return AttractBody<kWithPotential, kCheckIds>(s, x, y, z, selfId);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool kWithPotential, bool kCheckIds>
+[[gnu::noinline, gnu::target("avx2")]] Pull AttractWide(const Sources& s, double x, double y, double z,
+                                                        double selfId) {
+    return AttractBody<kWithPotential, kCheckIds>(s, x, y, z, selfId);
+}
+#endif
+
+// The four variants [with potential][check ids] for this processor.
+struct AttractTable {
+    AttractFunction f[2][2];
+};
+
+AttractTable ChooseAttract() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) {
+        return {{{AttractWide<false, false>, AttractWide<false, true>},
+                 {AttractWide<true, false>, AttractWide<true, true>}}};
+    }
+#endif
+    return {{{Attract<false, false>, Attract<false, true>}, {Attract<true, false>, Attract<true, true>}}};
+}
+
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -96,17 +131,32 @@ void CpuRelax() {
 #endif
 }
 
+// Waits until value differs from old, spinning for up to spin and then sleeping. Returns the
+// new value. Spinning catches the quick hand-offs of an idle machine; sleeping gives the core
+// away on a busy one, where a spinning thread would hold up the very thread it waits for.
+unsigned AwaitChange(const std::atomic<unsigned>& value, unsigned old, std::chrono::microseconds spin) {
+    const auto deadline = std::chrono::steady_clock::now() + spin;
+    for (unsigned k = 1;; ++k) {
+        const unsigned now = value.load(std::memory_order_acquire);
+        if (now != old) {
+            return now;
+        }
+        CpuRelax();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
+            value.wait(old, std::memory_order_acquire);
+        }
+    }
+}
+
 // The synchronisation of one parallel step: a dispenser of chunks per phase and a barrier
-// between phases. A waiting thread spins for a short while and then sleeps, so that on a busy
-// machine a team mate the system has set aside gets a core back at once instead of queueing
-// behind threads that spin for it (the runtime's own barriers may spin for milliseconds).
+// between phases, for a team of parties threads.
 class Team {
 public:
     static constexpr int kMaxPhases = 8;
     // Long enough to cover the spread of arrivals of a phase on an idle machine.
-    static constexpr std::chrono::microseconds kSpinTime{50};
+    static constexpr std::chrono::microseconds kSpinTime{20};
 
-    // Called before the team starts; parties is the number of threads asked for.
+    // Called before the team starts on a job.
     void Begin(int parties) {
         m_parties = parties;
         m_arrived.store(0, std::memory_order_relaxed);
@@ -115,26 +165,21 @@ public:
         }
     }
 
-    // The first index of the next chunk of phase; count or beyond when none is left. Relaxed: the
-    // barrier publishes the work itself.
+    // The first index of the next chunk of phase; count or beyond when none is left. Relaxed:
+    // the barrier publishes the work itself.
     int Claim(int phase) { return m_next[phase].value.fetch_add(kChunk, std::memory_order_relaxed); }
 
-    // weight counts one thread for itself and for threads that were asked for but not granted.
-    void ArriveAndWait(int weight) {
+    void ArriveAndWait() {
+        // Read before arriving: once this thread has arrived, the next job may reset both.
+        const int parties = m_parties;
         const unsigned generation = m_generation.load(std::memory_order_acquire);
-        if (m_arrived.fetch_add(weight, std::memory_order_acq_rel) + weight == m_parties) {
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == parties) {
             m_arrived.store(0, std::memory_order_relaxed);
             m_generation.store(generation + 1, std::memory_order_release);
             m_generation.notify_all();
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
-        for (unsigned k = 1; m_generation.load(std::memory_order_acquire) == generation; ++k) {
-            CpuRelax();
-            if (k % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
-                m_generation.wait(generation, std::memory_order_acquire);
-            }
-        }
+        AwaitChange(m_generation, generation, kSpinTime);
     }
 
 private:
@@ -147,37 +192,26 @@ private:
     int m_parties = 1;
 };
 
-// Runs each phase for i = 0 .. count-1, phase after phase: on threads threads in one parallel
-// region, taking chunks as they come free, with a barrier after each phase; or on the calling
-// thread. Either way every i runs the same code, so results do not depend on the split.
-template <typename... Phases> void RunPhases(Team& team, int threads, int count, Phases&&... phases) {
-    static_assert(sizeof...(Phases) <= Team::kMaxPhases);
-#ifdef RUVO_HAVE_OPENMP
-    if (threads > 1) {
-        team.Begin(threads);
-        RUVO_OMP(parallel num_threads(threads)) {
-            // The runtime may grant fewer threads than asked: the first then arrives for the rest.
-            const int weight = omp_get_thread_num() == 0 ? 1 + threads - omp_get_num_threads() : 1;
-            int phase = 0;
-            (
-                [&] {
-                    for (int first = team.Claim(phase); first < count; first = team.Claim(phase)) {
-                        const int last = std::min(first + kChunk, count);
-                        for (int i = first; i < last; ++i) {
-                            phases(i);
-                        }
-                    }
-                    team.ArriveAndWait(weight);
-                    ++phase;
-                }(),
-                ...);
-        }
-        return;
-    }
-#else
-    (void)team;
-    (void)threads;
-#endif
+// Runs each phase for i = 0 .. count-1, taking chunks of i as they come free, with a barrier
+// after each phase. Every team thread runs it; every i runs the same code, so the results do
+// not depend on how the work was shared.
+template <typename... Phases> void RunTeamPhases(Team& team, int count, Phases&... phases) {
+    int phase = 0;
+    (
+        [&] {
+            for (int first = team.Claim(phase); first < count; first = team.Claim(phase)) {
+                const int last = std::min(first + kChunk, count);
+                for (int i = first; i < last; ++i) {
+                    phases(i);
+                }
+            }
+            team.ArriveAndWait();
+            ++phase;
+        }(),
+        ...);
+}
+
+template <typename... Phases> void RunSerialPhases(int count, Phases&... phases) {
     (
         [&] {
             for (int i = 0; i < count; ++i) {
@@ -186,6 +220,93 @@ template <typename... Phases> void RunPhases(Team& team, int threads, int count,
         }(),
         ...);
 }
+
+// Helper threads that stay inside one parallel region from one step to the next and join the
+// calling thread on every step. The runtime's own barriers at the start and end of a region
+// may spin for milliseconds, which on a loaded machine (a display, a build) made a step fifty
+// times slower; between steps our helpers wait with AwaitChange instead, whatever the
+// runtime's wait policy. Without OpenMP the helpers are plain threads running the same loop.
+// Created and used by the integrator's thread of the moment.
+class Helpers {
+public:
+    // Between steps: long enough to span the engine's own work between two steps.
+    static constexpr std::chrono::microseconds kIdleSpin{100};
+
+    explicit Helpers(int requested) : m_requested(requested) {
+        m_driver = std::thread([this] { Serve(); });
+        AwaitChange(m_ready, 0, std::chrono::microseconds(0));
+    }
+    ~Helpers() {
+        m_quit.store(true, std::memory_order_relaxed);
+        m_posted.fetch_add(1, std::memory_order_release);
+        m_posted.notify_all();
+        m_driver.join();
+    }
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+
+    int Requested() const { return m_requested; }
+    // Helpers the runtime granted (it may grant fewer than requested).
+    int Count() const { return m_count; }
+
+    // Runs job on every helper and on the calling thread; job ends with a barrier of the whole
+    // team, so when it returns here every helper is done with it.
+    template <typename Job> void Run(Job& job) {
+        m_entry = [](void* erased) { (*static_cast<Job*>(erased))(); };
+        m_job = &job;
+        m_posted.fetch_add(1, std::memory_order_release);
+        m_posted.notify_all();
+        job();
+    }
+
+private:
+    void Serve() {
+#ifdef RUVO_HAVE_OPENMP
+        RUVO_OMP(parallel num_threads(m_requested)) {
+            RUVO_OMP(single) {
+                m_count = omp_get_num_threads();
+            }
+            RUVO_OMP(master) {
+                m_ready.store(1, std::memory_order_release);
+                m_ready.notify_all();
+            }
+            ServeJobs();
+        }
+#else
+        std::vector<std::thread> others;
+        for (int k = 1; k < m_requested; ++k) {
+            others.emplace_back([this] { ServeJobs(); });
+        }
+        m_count = m_requested;
+        m_ready.store(1, std::memory_order_release);
+        m_ready.notify_all();
+        ServeJobs();
+        for (std::thread& other : others) {
+            other.join();
+        }
+#endif
+    }
+
+    void ServeJobs() {
+        unsigned seen = 0;
+        for (;;) {
+            seen = AwaitChange(m_posted, seen, kIdleSpin);
+            if (m_quit.load(std::memory_order_relaxed)) {
+                return;
+            }
+            m_entry(m_job);
+        }
+    }
+
+    const int m_requested;
+    int m_count = 0;
+    void (*m_entry)(void*) = nullptr;
+    void* m_job = nullptr;
+    std::atomic<bool> m_quit{false};
+    std::atomic<unsigned> m_ready{0};
+    alignas(64) std::atomic<unsigned> m_posted{0};
+    std::thread m_driver;
+};
 
 double* AllocateDoubles(std::size_t count) {
     return static_cast<double*>(::operator new (count * sizeof(double), std::align_val_t{kAlignment}));
@@ -287,11 +408,8 @@ struct CIntegrator::Work {
 
     // Stage k's acceleration at stage k's point; with the potential sum for stage 0.
     template <bool kWithPotential> void Accelerate(int stage, int i, int count) {
-        const Sources sources = StageSources(stage, count);
-        const Pull p =
-            namesake[i]
-                ? Attract<kWithPotential, true>(sources, x[stage][i], y[stage][i], z[stage][i], id[i])
-                : Attract<kWithPotential, false>(sources, x[stage][i], y[stage][i], z[stage][i], id[i]);
+        const AttractFunction attract = attractTable.f[kWithPotential][namesake[i]];
+        const Pull p = attract(StageSources(stage, count), x[stage][i], y[stage][i], z[stage][i], id[i]);
         ax[stage][i] = -kG * p.x;
         ay[stage][i] = -kG * p.y;
         az[stage][i] = -kG * p.z;
@@ -351,7 +469,25 @@ struct CIntegrator::Work {
     std::vector<std::pair<int, int>> outliers; // (id, slot) of ids outside the table
     std::vector<unsigned char> namesake = std::vector<unsigned char>(kCapacity);
 
+    // Runs each phase for every body, phase after phase, on threads threads (the calling one
+    // and threads - 1 helpers) or on the calling thread alone.
+    template <typename... Phases> void RunPhases(int threads, int count, Phases... phases) {
+        if (threads > 1) {
+            if (!helpers || helpers->Requested() != threads - 1) {
+                helpers.reset();
+                helpers = std::make_unique<Helpers>(threads - 1);
+            }
+            team.Begin(1 + helpers->Count());
+            auto job = [&] { RunTeamPhases(team, count, phases...); };
+            helpers->Run(job);
+            return;
+        }
+        RunSerialPhases(count, phases...);
+    }
+
+    AttractTable attractTable = ChooseAttract();
     Team team;
+    std::unique_ptr<Helpers> helpers; // created at the first parallel step
     int maxThreads = 1;
 };
 
@@ -393,16 +529,11 @@ int CIntegrator::GetThreadCount() const {
 }
 
 int CIntegrator::ThreadsFor(int count) const {
-#ifdef RUVO_HAVE_OPENMP
     if (count < kParallelMinBodies) {
         return 1;
     }
     const int wanted = m_threads > 0 ? std::min(m_threads, m_work->maxThreads) : m_work->maxThreads;
     return std::min(wanted, (count + kChunk - 1) / kChunk);
-#else
-    (void)count;
-    return 1;
-#endif
 }
 
 int CIntegrator::Step(double dt) {
@@ -417,8 +548,8 @@ int CIntegrator::Step(double dt) {
     // Every body goes through each stage before any body starts the next: stage k+1 pulls each
     // body towards every other body's stage-k point. The stage updates are shared out with the
     // force work, so the phases' barriers are the only synchronisation.
-    RunPhases(
-        w.team, ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
+    w.RunPhases(
+        ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
         [&](int i) {
             w.Accelerate<true>(0, i, n);
             w.Advance(0, i, h);
@@ -446,8 +577,8 @@ int CIntegrator::Evaluate() {
     Work& w = *m_work;
     CCelestialBody* slots = m_slots.data();
     w.FindNamesakes(slots, n);
-    RunPhases(
-        w.team, ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
+    w.RunPhases(
+        ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
         [&](int i) {
             w.Accelerate<true>(0, i, n);
             w.StoreStart(i, slots[i]);

@@ -486,4 +486,21 @@ TEST(CIntegratorThreads, ResultsDoNotDependOnTheThreadCount) {
             ASSERT_TRUE(SameBits(other[i].GetPotentialEnergy(), reference[i].GetPotentialEnergy())) << i;
         }
     }
+
+    // One integrator whose thread count changes from step to step, as a user may change it
+    // between runs, and which evaluates in between.
+    CIntegrator integrator;
+    std::vector<CCelestialBody> state = bodies;
+    const int counts[] = {8, 3, 1, 8};
+    for (int threads : counts) {
+        integrator.SetThreadCount(threads);
+        Load(integrator, state);
+        integrator.Evaluate();
+        integrator.Step(dt);
+        state = Read(integrator);
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_TRUE(SameBits(state[i].GetPosition(), reference[i].GetPosition())) << i;
+        ASSERT_TRUE(SameBits(state[i].GetVelocity(), reference[i].GetVelocity())) << i;
+    }
 }
