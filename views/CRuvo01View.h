@@ -71,7 +71,8 @@ public:
     // During a run the display thread's latest picture; otherwise the view as it paints now.
     // Device pixels.
     QImage GetPicture() const;
-    // Any thread: the picture last published by DrawState or DrawAll (device pixels).
+    // Any thread: a copy of the picture last published (by DrawState, DrawAll or the last paint),
+    // device pixels.
     QImage GetPublishedPicture() const;
 
     // Number of pictures the display loop has drawn since the view was made (any thread).

@@ -23,7 +23,8 @@
 // that keeps one pixel per drawn state of every body with "Rastro", with grey axes and, when no
 // run is displayed, the two scale legends. Owns one display object per body of the document and
 // the trail canvas. All plane and client quantities are device pixels; positions are metres and
-// velocities metres per second.
+// velocities metres per second. User-interface thread, except DrawState (the display thread
+// during a run) and the mapping and inspection functions (any thread; they take the view lock).
 class CViewSimulation2d : public CRuvo01View {
     Q_OBJECT
 public:
