@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,6 +31,38 @@ void BM_IntegratorStep(benchmark::State& state) {
     CCelestialBody first;
     integrator.Get(0, first);
     benchmark::DoNotOptimize(first);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The same step while other threads keep some cores busy, as a build or the display would: a
+// team that spins while it waits for a thread the system has set aside slows down many times
+// over here, so this is the case that shows whether waiting gives the cores away.
+void BM_IntegratorStepBusy(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bench::ClusterScene scene = bench::MakeClusterScene(count);
+    CIntegrator integrator;
+    integrator.SetThreadCount(static_cast<int>(state.range(1)));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int k = 0; k < state.range(2); ++k) {
+        busy.emplace_back([&stop] {
+            unsigned long spins = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                benchmark::DoNotOptimize(++spins);
+            }
+        });
+    }
+    int steps = 0;
+    for (auto _ : state) {
+        if (steps++ % kStepsPerLoad == 0) {
+            bench::LoadIntegrator(integrator, scene);
+        }
+        integrator.Step(scene.timeStep);
+    }
+    stop.store(true);
+    for (std::thread& t : busy) {
+        t.join();
+    }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -174,4 +208,9 @@ void IntegratorSizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_IntegratorStep)->Apply(IntegratorSizes)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntegratorStepBusy)
+    ->ArgNames({"", "threads", "busy"})
+    ->Args({1000, bench::AllThreads(), 3})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceStep)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
