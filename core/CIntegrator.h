@@ -10,7 +10,9 @@ class CBodyList;
 // Advances up to 1000 bodies by one step of their mutual Newtonian gravitation with the
 // classical fourth-order Runge-Kutta method, all bodies going through the four stages together.
 // Used by one thread at a time (the compute thread during a run, the user-interface thread for
-// a single step or an evaluation); takes no lock. Results do not depend on the thread count.
+// a single step or an evaluation); takes no lock. Large steps are shared with helper threads
+// that the integrator keeps for its life and that sleep between steps. Results do not depend
+// on the thread count.
 class CIntegrator {
 public:
     static constexpr int kCapacity = 1000;
