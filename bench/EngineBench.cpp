@@ -1,0 +1,99 @@
+// Time of one full engine step on seeded clusters: the copy of the working bodies, the
+// integrator's step, the write-back by id, the step record and the hand-off to a display that
+// drains the ring on its own thread. Compare with BM_IntegratorStep at the same size and threads:
+// the difference is the engine's bookkeeping.
+
+#include "bench/BenchScenes.h"
+#include "core/CSimulation.h"
+#include "core/CStateBuffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// As in the integrator's benchmark: now and then the cluster starts again from its initial
+// bodies, so long runs time the same kind of cluster.
+constexpr long long kStepsPerLoad = 1000;
+
+// Steps per timed run: enough that starting and ending a run is a small share of its time.
+int StepsPerRun(int count) {
+    if (count >= 1000) {
+        return 20;
+    }
+    return count >= 100 ? 200 : 2000;
+}
+
+void BM_EngineStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool recording = state.range(1) != 0;
+    const bench::ClusterScene scene = bench::MakeClusterScene(count);
+
+    auto integrator = std::make_unique<CIntegrator>();
+    auto engine = std::make_unique<CSimulation>();
+    auto buffer = std::make_unique<CStateBuffer>();
+    engine->SetIntegrator(integrator.get());
+    engine->SetThreadCount(static_cast<int>(state.range(2)));
+    CTimeMeasure step;
+    step.SetUnit(0); // seconds
+    step.SetValue(scene.timeStep);
+    engine->SetTimeStep(step);
+    for (CCelestialBody body : scene.bodies) {
+        engine->InsertBody(body, body.GetId());
+    }
+    engine->SetRecordingMemoryBudget(std::numeric_limits<std::size_t>::max());
+
+    const int steps = StepsPerRun(count);
+    long long done = 0;
+    for (auto _ : state) {
+        if (done >= kStepsPerLoad) {
+            engine->RequestStop();
+            engine->GetWorkingList().CopyFrom(engine->GetInitialList());
+            done = 0;
+        }
+        // Switching recording on again clears the last run's records, outside the timed part.
+        engine->SetRecording(recording ? 1 : 0);
+        engine->SetStepBudget(steps);
+        buffer->ClearAbort();
+        std::thread display([&buffer] {
+            CBodyList drawn;
+            while (buffer->Get(drawn) == 0 && drawn.GetTime() >= 0.0) {
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        engine->Run(*buffer);
+        const auto end = std::chrono::steady_clock::now();
+        display.join();
+        done += steps;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    CCelestialBody first;
+    engine->GetBody(0, first);
+    benchmark::DoNotOptimize(first);
+    // One iteration is a run of several steps; the counter gives the time of one step (s).
+    state.counters["per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+void EngineSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"", "recording", "threads"});
+    for (int count : {10, 100, 1000}) {
+        for (int recording : {0, 1}) {
+            b->Args({count, recording, 1});
+            if (bench::AllThreads() > 1) {
+                b->Args({count, recording, bench::AllThreads()});
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Time is per run; per_step is the figure to set beside BM_IntegratorStep.
+BENCHMARK(BM_EngineStep)->Apply(EngineSizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
