@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -193,9 +194,19 @@ TEST_F(CMainFrameFiles, TheFileDialogsOfferScenariosInTheCurrentFolder) {
         suffix = files->defaultSuffix();
         folder = files->directory().absolutePath();
         saving = files->acceptMode() == QFileDialog::AcceptSave;
-        // A bare name gets the scenario suffix.
-        files->selectFile(saving ? QStringLiteral("escena") : QStringLiteral("escena.rvm"));
-        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+        // A bare name gets the scenario suffix. The name is typed where the user types it (once
+        // that field has the focus the dialog no longer takes a name from selectFile).
+        const QString name = saving ? QStringLiteral("escena") : QStringLiteral("escena.rvm");
+        auto* retry = new QTimer(dialog);
+        QObject::connect(retry, &QTimer::timeout, dialog, [files, dialog, name] {
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                edit->setText(name);
+            } else {
+                files->selectFile(name);
+            }
+            dialog->accept();
+        });
+        retry->start(20);
     });
     Trigger(CMainFrame::kFileSaveScenarioAs);
     EXPECT_TRUE(saving);
