@@ -1,6 +1,7 @@
 #include "views/CRuvo01View.h"
 
 #include "core/CBodyList.h"
+#include "core/CMessageSink.h"
 #include "core/CStateBuffer.h"
 #include "document/CRuvo01Doc.h"
 #include "views/CViewObject.h"
@@ -8,6 +9,8 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include <cmath>
@@ -125,6 +128,38 @@ void CRuvo01View::OnUpdate(int hint, const CCelestialBody*) {
     if (hint == 5 && m_doc) {
         m_doc->RefreshStatusBar();
     }
+}
+
+int CRuvo01View::PrintSnapshot(QPrinter& printer, CSnapshotPrint::Layout* used) {
+    if (!m_doc) {
+        return -1;
+    }
+    return CSnapshotPrint::Print(printer, GetPicture(), m_doc->GetDistanceScale(), m_doc->GetVelocityScale(),
+                                 m_doc->GetTimeStep(), used);
+}
+
+void CRuvo01View::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    // Without any printer Qt still offers a PDF file, so this is rare: no usable printer at all.
+    if (!printer.isValid()) {
+        CMessageSink::ShowMessage("Error en impresi\u00f3n");
+        return;
+    }
+    if (!ChoosePrinter(printer)) {
+        return;
+    }
+    PrintSnapshot(printer);
+}
+
+bool CRuvo01View::ChoosePrinter(QPrinter& printer) {
+    // One page, no ranges, no selection; printing to a file stays: on a desktop without a
+    // printer a PDF file is the only paper there is.
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void CRuvo01View::OnDraw(QImage&) const {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CDocumentObserver.h"
+#include "views/CSnapshotPrint.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,6 +16,7 @@ class CCelestialBody;
 class CRuvo01Doc;
 class CStateBuffer;
 class CViewObject;
+class QPrinter;
 
 // Common base of the simulation views: the display loop that draws every computed state off
 // the user-interface thread, the drawing hooks the concrete views fill in, the tool state the
@@ -84,11 +86,25 @@ public:
 
     CRuvo01Doc* GetDocument() const { return m_doc; }
 
+    // Prints the view's picture as the screen shows it, with the scale legends, on a printer
+    // already set up (a chosen printer or a PDF file). 0 when printed, -1 after showing why not.
+    // When used is given it receives what was put where on the page.
+    int PrintSnapshot(QPrinter& printer, CSnapshotPrint::Layout* used = nullptr);
+
+public slots:
+    // "&Imprimir": lets the user choose a printer, then prints the snapshot. A cancelled choice
+    // prints nothing and says nothing.
+    void OnFilePrint();
+
 signals:
     // Emitted on the display thread as the display loop's last act; connect it queued.
     void displayLoopFinished();
 
 protected:
+    // Shows the print dialog on printer; true when the user chose to print. Replaceable so that
+    // printing can run without a person at the dialog.
+    virtual bool ChoosePrinter(QPrinter& printer);
+
     // Draws the view as the user-interface thread shows it when no run is displayed, into a
     // black RGB32 picture of the widget's device size.
     virtual void OnDraw(QImage& picture) const;
