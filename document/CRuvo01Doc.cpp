@@ -185,7 +185,9 @@ void CRuvo01Doc::SetActiveBody(const CCelestialBody* body) {
 
 int CRuvo01Doc::SetActiveBodyById(int id) {
     m_activeBodyId.store(id);
-    SetActiveBody(id >= 0 ? GetBodyById(id) : nullptr);
+    // Looked up as a copy: this runs during a run too, while the compute thread rewrites the list.
+    CCelestialBody body;
+    SetActiveBody(id >= 0 && m_engine.GetBodyCopyById(id, body) == 0 ? &body : nullptr);
     return 0;
 }
 
