@@ -15,7 +15,18 @@
 namespace {
 
 using CMainFrameLayout = AppTest;
-using CMainFrameCommands = AppTest;
+
+// Keys reach window shortcuts only in the active window. Other tests' windows may share the
+// display and take the focus at any time, so the frame is made the active window right before
+// each key, without waiting for the display server.
+class CMainFrameCommands : public AppTest {
+protected:
+    void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(Frame());
+        ASSERT_TRUE(Frame()->isActiveWindow());
+        QTest::keyClick(target, key, modifiers);
+    }
+};
 using CMainFrameLocale = AppTest;
 
 // One line per item: "text", "-" for a separator, ">text" for a submenu whose items follow
@@ -239,13 +250,11 @@ TEST_F(CMainFrameCommands, AcceleratorsReachTheScenarioCommands) {
     ASSERT_TRUE(Start());
     ScriptedChooser chooser;
     Frame()->SetFileChooser(&chooser);
-    Frame()->activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return Frame()->isActiveWindow(); }));
 
-    QTest::keyClick(Frame(), Qt::Key_A, Qt::ControlModifier);
+    Press(Frame(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(chooser.Opens(), 1);
     // A new scenario has no name yet: Ctrl+G asks for one.
-    QTest::keyClick(Frame(), Qt::Key_G, Qt::ControlModifier);
+    Press(Frame(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(chooser.Saves(), 1);
 
     // Ctrl+N gives the scenario a new document's title and scales and keeps its bodies.
@@ -255,7 +264,7 @@ TEST_F(CMainFrameCommands, AcceleratorsReachTheScenarioCommands) {
     km.SetValue(7);
     Doc()->SetDistanceScale(km);
     m_sink->SetAnswer(CMessageSink::kNo);
-    QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+    Press(Frame(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(m_sink->Questions(), std::vector<std::string>{"¿Desea guardar los cambios en [Nuevo]?"});
     EXPECT_EQ(Doc()->GetBodyCount(), 3);
     EXPECT_STREQ(Doc()->GetDistanceScale().GetUnitNameText(), "UA");
@@ -265,14 +274,11 @@ TEST_F(CMainFrameCommands, AcceleratorsReachTheScenarioCommands) {
 
 TEST_F(CMainFrameCommands, F6MovesTheFocusBetweenThePanes) {
     ASSERT_TRUE(Start());
-    Frame()->activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return Frame()->isActiveWindow(); }));
     Frame()->GetMainView()->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Frame()->GetMainView(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-    EXPECT_EQ(QApplication::focusWidget(), Frame()->GetDataPage());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), Frame()->GetMainView());
+    Press(Frame()->GetMainView(), Qt::Key_F6);
+    EXPECT_EQ(Frame()->focusWidget(), Frame()->GetDataPage());
+    Press(Frame()->GetDataPage(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
 }
 
 } // namespace
