@@ -520,8 +520,8 @@ void CMainFrame::OnRun() {
 }
 
 void CMainFrame::StartRun() {
+    // The display thread draws into the view the main pane shows as the run starts.
     CRuvo01View* view = GetSimulationView();
-    m_displayView = view;
     CStateBuffer& buffer = m_doc->GetStateBuffer();
     CSimulation& engine = m_doc->GetSimulation();
     buffer.ClearAbort();
@@ -555,7 +555,6 @@ void CMainFrame::WaitForRunThreads() {
     }
     QApplication::restoreOverrideCursor();
     disconnect(m_displayFinished);
-    m_displayView = nullptr;
 }
 
 void CMainFrame::OnStop() {

@@ -187,7 +187,6 @@ private:
     CFileChooser* m_fileChooser = nullptr; // not owned; m_fileDialogs when null
 
     CRunThreads m_threads;
-    CRuvo01View* m_displayView = nullptr; // the view the display thread draws into
     QMetaObject::Connection m_displayFinished;
     unsigned m_runGeneration = 0; // tells a late "display loop finished" from the current run's
     int m_waitTimeout = CRunThreads::kWaitMilliseconds;
