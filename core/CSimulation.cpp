@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <new>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +17,14 @@ namespace {
 constexpr int kTimeUnitHour = 2;
 constexpr int kVelocityUnitKmPerSecond = 1;
 constexpr int kDistanceUnitKm = 1;
+
+// From this many bodies a run builds its records and hands its states over on helper threads,
+// beside the next step: fresh memory for a large record, and the copy of a large state, cost
+// the compute thread a good part of a step on many cores; for small states waking a helper
+// would cost more than the work.
+constexpr std::size_t kHelperBodies = 256;
+// Records handed to the helper and not yet stored; the compute thread waits beyond this.
+constexpr std::size_t kMaxPendingRecords = 2;
 
 constexpr const char* kMemoryLimitMessage = "Grabación detenida: se alcanzó el límite de memoria.";
 constexpr const char* kCentreOfMassMessage = "ERROR retorna NULL, en calculo centro de masas";
@@ -31,7 +42,38 @@ std::size_t DefaultRecordingBudget() {
 
 } // namespace
 
-CSimulation::CSimulation() : m_recordingBudget(DefaultRecordingBudget()) {
+// Records on their way into the history. promised counts the records the steps decided to
+// keep (under the engine's recording lock); settled those stored or refused since (under lock).
+struct CSimulation::RecordQueue {
+    struct Pending {
+        std::vector<CCelestialBody> bodies;
+        double time = 0.0;
+    };
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Pending> pending;
+    std::vector<std::vector<CCelestialBody>> spare; // emptied scratch, storage kept
+    bool building = false;
+    bool closing = false;
+    unsigned long long promised = 0;
+    unsigned long long settled = 0;
+    std::thread helper; // started and joined by the compute thread
+};
+
+struct CSimulation::HandOff {
+    std::mutex lock;
+    std::condition_variable changed;
+    CStateBuffer* out = nullptr;
+    bool posted = false; // a Put asked for and not finished yet
+    bool closing = false;
+    int result = 0;
+    std::thread helper; // started and joined by the compute thread
+};
+
+CSimulation::CSimulation()
+    : m_recordingBudget(DefaultRecordingBudget()), m_recordQueue(std::make_unique<RecordQueue>()),
+      m_handOff(std::make_unique<HandOff>()) {
     // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
     m_timeStep.SetUnit(kTimeUnitHour);
     m_timeStep.SetValue(1.0);
@@ -41,7 +83,10 @@ CSimulation::CSimulation() : m_recordingBudget(DefaultRecordingBudget()) {
     m_distanceScale.SetValue(100.0);
 }
 
-CSimulation::~CSimulation() = default;
+CSimulation::~CSimulation() {
+    StopHandOff();
+    StopRecorder();
+}
 
 // ---- Bodies.
 
@@ -78,6 +123,7 @@ int CSimulation::InsertBody(CCelestialBody& body, int id) {
     if (inserted == 0) {
         m_initial.Insert(body);
     }
+    m_workingEdits.fetch_add(1);
     // Stopped only once both lists hold the body: a run that sees the stop restores the working
     // bodies from the initial ones at once, and must find the new body there.
     m_runState.store(kStopped);
@@ -89,11 +135,13 @@ void CSimulation::UpdateBody(const CCelestialBody& body) {
         m_initial.Update(body);
     }
     m_working.Update(body);
+    m_workingEdits.fetch_add(1);
 }
 
 void CSimulation::RemoveBody(int id) {
     const bool stopped = m_runState.load() == kStopped;
     m_working.RemoveById(id);
+    m_workingEdits.fetch_add(1);
     if (stopped) {
         m_initial.RemoveById(id);
     }
@@ -118,6 +166,7 @@ void CSimulation::ClearAll() {
     }
     m_initial.RemoveAll();
     m_working.RemoveAll();
+    m_workingEdits.fetch_add(1);
 }
 
 CBodyList& CSimulation::GetWorkingList() {
@@ -141,80 +190,269 @@ void CSimulation::ApplyThreadCount() {
     }
 }
 
-int CSimulation::DoStep(double dt, CStateBuffer* out) {
+int CSimulation::DoStep(double dt, CStateBuffer* out, bool inRun) {
     CIntegrator* integrator = m_integrator.load();
-    // One lock for the whole copy: the step starts from one consistent state, and the count is
-    // whatever the list holds now, so a body removed during a run is simply not there.
-    m_working.CopyBodiesTo(m_stepBodies);
-    const int count = static_cast<int>(m_stepBodies.size());
-    const int loaded = integrator != nullptr ? std::min(count, CIntegrator::kCapacity) : 0;
+    const bool recording = m_recording.load() != 0;
+    const bool handOffHelper = inRun && m_handOff->helper.joinable();
+    unsigned edits = 0;
+    // With the hand-off on a helper, the step integrates while the last state may still wait for
+    // the display, often for longer than the step: a change made meanwhile would be overwritten
+    // by the write-back, so the step is made again from the changed bodies (once).
+    for (int attempt = 0;; ++attempt) {
+        // Read before the bodies: a change that lands later is seen by the next step.
+        edits = m_workingEdits.load();
+        bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
+                      m_working.GetCount() != m_slotsListCount;
+        if (reload || recording) {
+            // One lock for the whole copy: the step starts from one consistent state, and the
+            // count is whatever the list holds now, so a body removed during a run is not there.
+            m_working.CopyBodiesTo(m_stepBodies);
+            reload = reload || static_cast<int>(m_stepBodies.size()) != m_slotsListCount;
+        }
+        if (integrator != nullptr) {
+            if (reload) {
+                const int count = static_cast<int>(m_stepBodies.size());
+                const int loaded = std::min(count, CIntegrator::kCapacity);
+                integrator->Clear();
+                m_stepIds.resize(static_cast<std::size_t>(loaded));
+                for (int i = 0; i < loaded; ++i) {
+                    integrator->Add(m_stepBodies[i]);
+                    m_stepIds[i] = m_stepBodies[i].GetId();
+                }
+                m_slotsListCount = count;
+            }
+            integrator->Step(dt);
+        }
+        if (!handOffHelper) {
+            break;
+        }
+        // The last state must be on its way before the working bodies change again.
+        if (WaitHandOff() != 0) {
+            m_slotsCurrent = false;
+            return -1;
+        }
+        if (attempt > 0 || m_workingEdits.load() == edits) {
+            break;
+        }
+        m_slotsCurrent = false;
+    }
 
     if (integrator != nullptr) {
-        integrator->Clear();
-        for (int i = 0; i < loaded; ++i) {
-            integrator->Add(m_stepBodies[i]);
-        }
-        integrator->Step(dt);
-
-        // The integrator copies straight into the stored body; a body removed since the copy is
+        // The integrator copies straight into the stored body; a body removed since the load is
         // skipped. The step record takes the start-of-step acceleration and potential energy.
         auto lock = m_working.Lock();
+        const int loaded = static_cast<int>(m_stepIds.size());
         for (int i = 0; i < loaded; ++i) {
-            CCelestialBody& start = m_stepBodies[i];
-            CCelestialBody* stored = m_working.FindById(start.GetId());
+            CCelestialBody* stored = m_working.FindById(m_stepIds[i]);
             if (stored == nullptr) {
                 continue;
             }
             integrator->Get(i, *stored);
-            start.SetAcceleration(stored->GetAcceleration());
-            start.SetPotentialEnergy(stored->GetPotentialEnergy());
+            if (recording && i < static_cast<int>(m_stepBodies.size()) &&
+                m_stepBodies[i].GetId() == m_stepIds[i]) {
+                m_stepBodies[i].SetAcceleration(stored->GetAcceleration());
+                m_stepBodies[i].SetPotentialEnergy(stored->GetPotentialEnergy());
+            }
         }
     }
+    m_slotsCurrent = integrator != nullptr;
+    m_slotsOwner = integrator;
+    m_slotsEdits = edits;
 
     const double time = m_simulatedTime.load() + dt;
     m_simulatedTime.store(time);
     m_working.SetTime(time);
 
     int result = 0;
-    if (out != nullptr) {
+    if (handOffHelper) {
+        PostHandOff();
+    } else if (out != nullptr) {
         result = out->Put(m_working) == 0 ? 0 : -1;
     }
-    RecordStep(time);
+    // Recording switched on in the middle of this step starts with the next one, whose start
+    // the step reads.
+    if (recording) {
+        RecordStep(time, inRun);
+    }
     return result;
 }
 
-void CSimulation::RecordStep(double time) {
-    if (m_recording.load() == 0) {
+void CSimulation::RecordStep(double time, bool inRun) {
+    RecordQueue& queue = *m_recordQueue;
+    {
+        std::lock_guard guard(m_recordingLock);
+        if (m_recording.load() == 0) {
+            return;
+        }
+        ++queue.promised;
+    }
+    // Once the helper has records of this run, the rest follow it, so they stay in step order.
+    if (!inRun || (m_stepBodies.size() < kHelperBodies && !queue.helper.joinable())) {
+        StoreRecord(m_stepBodies, time);
+        {
+            std::lock_guard guard(queue.lock);
+            ++queue.settled;
+        }
+        queue.changed.notify_all();
         return;
     }
-    const int count = static_cast<int>(m_stepBodies.size());
-    std::unique_lock guard(m_recordingLock);
-    if (m_recording.load() == 0) {
-        return;
+
+    if (!queue.helper.joinable()) {
+        queue.closing = false;
+        queue.helper = std::thread([this] { RecorderLoop(); });
     }
+    std::vector<CCelestialBody> next;
+    {
+        std::unique_lock lock(queue.lock);
+        queue.changed.wait(
+            lock, [&queue] { return queue.pending.size() + (queue.building ? 1 : 0) < kMaxPendingRecords; });
+        if (!queue.spare.empty()) {
+            next = std::move(queue.spare.back());
+            queue.spare.pop_back();
+        }
+        queue.pending.push_back({std::move(m_stepBodies), time});
+    }
+    queue.changed.notify_all();
+    // A scratch an earlier record came back in: its storage is warm, so the next copy into it
+    // allocates nothing.
+    m_stepBodies = std::move(next);
+}
+
+void CSimulation::StoreRecord(const std::vector<CCelestialBody>& bodies, double time) {
+    const int count = static_cast<int>(bodies.size());
     const std::size_t needed = CRunHistory::RecordBytes(count);
-    const std::size_t held = m_history.GetMemoryBytes();
-    const std::size_t budget = m_recordingBudget.load();
-    bool stored = false;
-    if (held <= budget && needed <= budget - held) {
+    const auto fits = [&] {
+        const std::size_t held = m_history.GetMemoryBytes();
+        const std::size_t budget = m_recordingBudget.load();
+        return held <= budget && needed <= budget - held;
+    };
+    // Nothing is allocated for a record the budget has no room for.
+    std::unique_ptr<CBodyList> record;
+    if (fits()) {
         try {
-            auto record = std::make_unique<CBodyList>();
+            record = std::make_unique<CBodyList>();
             record->Reserve(count);
-            for (const CCelestialBody& body : m_stepBodies) {
+            for (const CCelestialBody& body : bodies) {
                 record->Insert(body);
             }
             record->SetTime(time);
-            stored = m_history.Append(std::move(record)) == 0;
         } catch (const std::bad_alloc&) {
-            stored = false;
+            record.reset();
         }
     }
-    if (!stored) {
-        // The records made so far stay for the graphs; the run itself goes on.
-        m_recording.store(0);
-        guard.unlock();
+    bool announce = false;
+    {
+        std::lock_guard guard(m_recordingLock);
+        const bool stored = record != nullptr && fits() && m_history.Append(std::move(record)) == 0;
+        if (!stored) {
+            // The records made so far stay for the graphs; the run itself goes on.
+            int on = 1;
+            announce = m_recording.compare_exchange_strong(on, 0);
+        }
+    }
+    if (announce) {
         CMessageSink::ShowMessage(kMemoryLimitMessage);
     }
+}
+
+void CSimulation::RecorderLoop() {
+    RecordQueue& queue = *m_recordQueue;
+    for (;;) {
+        RecordQueue::Pending item;
+        {
+            std::unique_lock lock(queue.lock);
+            queue.changed.wait(lock, [&queue] { return queue.closing || !queue.pending.empty(); });
+            if (queue.pending.empty()) {
+                return;
+            }
+            item = std::move(queue.pending.front());
+            queue.pending.pop_front();
+            queue.building = true;
+        }
+        StoreRecord(item.bodies, item.time);
+        {
+            std::lock_guard lock(queue.lock);
+            queue.building = false;
+            ++queue.settled;
+            queue.spare.push_back(std::move(item.bodies));
+        }
+        queue.changed.notify_all();
+    }
+}
+
+void CSimulation::StopRecorder() {
+    RecordQueue& queue = *m_recordQueue;
+    if (!queue.helper.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(queue.lock);
+        queue.closing = true;
+    }
+    queue.changed.notify_all();
+    queue.helper.join();
+}
+
+void CSimulation::StartHandOff(CStateBuffer& out) {
+    HandOff& handOff = *m_handOff;
+    handOff.out = &out;
+    handOff.posted = false;
+    handOff.closing = false;
+    handOff.result = 0;
+    handOff.helper = std::thread([this, &handOff] {
+        for (;;) {
+            {
+                std::unique_lock lock(handOff.lock);
+                handOff.changed.wait(lock, [&handOff] { return handOff.posted || handOff.closing; });
+                if (!handOff.posted) {
+                    return;
+                }
+            }
+            // May wait for the display; the compute thread integrates meanwhile.
+            const int result = handOff.out->Put(m_working);
+            {
+                std::lock_guard lock(handOff.lock);
+                if (result != 0) {
+                    handOff.result = -1;
+                }
+                handOff.posted = false;
+            }
+            handOff.changed.notify_all();
+        }
+    });
+}
+
+void CSimulation::PostHandOff() {
+    HandOff& handOff = *m_handOff;
+    {
+        std::lock_guard lock(handOff.lock);
+        handOff.posted = true;
+    }
+    handOff.changed.notify_all();
+}
+
+int CSimulation::WaitHandOff() {
+    HandOff& handOff = *m_handOff;
+    std::unique_lock lock(handOff.lock);
+    handOff.changed.wait(lock, [&handOff] { return !handOff.posted; });
+    return handOff.result;
+}
+
+int CSimulation::StopHandOff() {
+    HandOff& handOff = *m_handOff;
+    if (!handOff.helper.joinable()) {
+        return 0;
+    }
+    int result = 0;
+    {
+        std::unique_lock lock(handOff.lock);
+        handOff.changed.wait(lock, [&handOff] { return !handOff.posted; });
+        handOff.closing = true;
+        result = handOff.result;
+    }
+    handOff.changed.notify_all();
+    handOff.helper.join();
+    return result;
 }
 
 void CSimulation::Run(CStateBuffer& out) {
@@ -226,6 +464,7 @@ void CSimulation::Run(CStateBuffer& out) {
     }
     const long long budget = m_stepBudget.exchange(-1);
     double dt = 0.0;
+    m_slotsCurrent = false; // the integrator may have served others since the last step
     {
         std::lock_guard guard(m_settingsLock);
         dt = m_timeStep.GetValueSI();
@@ -240,6 +479,9 @@ void CSimulation::Run(CStateBuffer& out) {
     int expected = startState;
     // A stop or pause asked for between the start of Run and here is honoured: no step is made.
     if (m_working.GetCount() > 0 && m_runState.compare_exchange_strong(expected, kRunning)) {
+        if (m_working.GetCount() >= static_cast<int>(kHelperBodies)) {
+            StartHandOff(out);
+        }
         long long steps = 0;
         while (m_runState.load() == kRunning) {
             if (budget >= 0 && steps >= budget) {
@@ -248,13 +490,19 @@ void CSimulation::Run(CStateBuffer& out) {
                 budgetSpent = true;
                 break;
             }
-            if (DoStep(dt, &out) != 0) {
+            if (DoStep(dt, &out, true) != 0) {
                 aborted = true;
                 break;
             }
             ++steps;
         }
     }
+    // The last state is handed over before the end marker, and every record of the run is in
+    // the history when Run returns.
+    if (StopHandOff() != 0) {
+        aborted = true;
+    }
+    StopRecorder();
     if (aborted) {
         // Nobody is drawing any more: keep what was reached, as a pause would.
         int running = kRunning;
@@ -280,7 +528,8 @@ void CSimulation::StepOnce() {
     ApplyThreadCount();
     const double dt = GetTimeStep().GetValueSI();
     if (m_working.GetCount() > 0) {
-        DoStep(dt, nullptr);
+        m_slotsCurrent = false;
+        DoStep(dt, nullptr, false);
     }
 }
 
@@ -513,6 +762,19 @@ int CSimulation::FrameToAbsoluteVelocity(const CVector3& in, CVector3& out) cons
 // ---- Recording.
 
 int CSimulation::SetRecording(int on) {
+    RecordQueue& queue = *m_recordQueue;
+    unsigned long long promised = 0;
+    {
+        std::lock_guard guard(m_recordingLock);
+        m_recording.store(0);
+        promised = queue.promised;
+    }
+    // Records of steps made before this call land first: after it, the history is final
+    // (off) or empty (on). At most a couple are on their way.
+    {
+        std::unique_lock lock(queue.lock);
+        queue.changed.wait(lock, [&] { return queue.settled >= promised; });
+    }
     std::lock_guard guard(m_recordingLock);
     if (on == 1) {
         m_history.DeleteAll();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -114,10 +115,26 @@ public:
     std::size_t GetRecordingMemoryBudget() const;
 
 private:
+    struct RecordQueue;
+    struct HandOff;
+
     // One step of dt seconds; hands the state to out when given. 0, or -1 when out was aborted.
-    int DoStep(double dt, CStateBuffer* out);
-    // Appends the step's record (the start-of-step bodies in m_stepBodies) while recording is on.
-    void RecordStep(double time);
+    // inRun: the step belongs to Run, whose records may be stored by the recording helper.
+    int DoStep(double dt, CStateBuffer* out, bool inRun);
+    // Stores the step's record (the start-of-step bodies in m_stepBodies) while recording is on.
+    void RecordStep(double time, bool inRun);
+    // Builds a record of these bodies and appends it, unless that would pass the memory budget.
+    void StoreRecord(const std::vector<CCelestialBody>& bodies, double time);
+    // The recording helper's loop; and its end, which waits for every record handed to it.
+    void RecorderLoop();
+    void StopRecorder();
+    // A large run hands its states over on a helper thread while the next step integrates:
+    // start it, ask it for one Put, wait for that Put (its result: 0, or -1 once one failed),
+    // and end it (the result of the last Put).
+    void StartHandOff(CStateBuffer& out);
+    void PostHandOff();
+    int WaitHandOff();
+    int StopHandOff();
     // Gives the integrator the thread-count setting; takes the settings lock.
     void ApplyThreadCount();
     // Weighted mean of position (or velocity) over the working bodies; see the source.
@@ -137,17 +154,29 @@ private:
     std::atomic<CIntegrator*> m_integrator{nullptr};
     CBodyList m_initial;
     CBodyList m_working;
+    // Counts the changes made to the working bodies through the engine (insert, update, remove,
+    // clear), raised after each change; a step that sees no new change since the last one
+    // steps on from the integrator's own results instead of loading it again.
+    std::atomic<unsigned> m_workingEdits{0};
     std::atomic<int> m_runState{kStopped};
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
     CRunHistory m_history;
-    // Held across the test of the flag and the append, and across SetRecording's clear and set,
-    // so a record of an earlier recording never lands in a history that was just cleared.
+    // Held across the test of the recording flag and the count of records promised, and across
+    // SetRecording's changes, so a record of an earlier recording never lands in a history that
+    // was just cleared.
     mutable std::mutex m_recordingLock;
     std::atomic<int> m_recording{0};
     std::atomic<std::size_t> m_recordingBudget{0};
+    std::unique_ptr<RecordQueue> m_recordQueue;
+    std::unique_ptr<HandOff> m_handOff;
 
-    // Scratch reused by every step, so a step allocates nothing per body: the start-of-step
-    // bodies, which also serve as the step record until recording asks for a stored copy.
-    std::vector<CCelestialBody> m_stepBodies;
+    // Step scratch, touched by the one thread that steps (the compute thread during a run).
+    // Reused by every step, so a step allocates nothing per body.
+    std::vector<CCelestialBody> m_stepBodies; // start-of-step bodies: the step record's contents
+    std::vector<int> m_stepIds;               // id of each loaded integrator slot
+    bool m_slotsCurrent = false; // the integrator's slots hold the working bodies as written back
+    CIntegrator* m_slotsOwner = nullptr;
+    unsigned m_slotsEdits = 0;
+    int m_slotsListCount = 0;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,9 +28,11 @@ public:
     struct Seen {
         double time;
         int count;
+        std::vector<CVector3> positions; // only when asked for
     };
 
-    explicit StateConsumer(CStateBuffer& buffer) : m_buffer(buffer) {
+    explicit StateConsumer(CStateBuffer& buffer, bool keepPositions = false)
+        : m_buffer(buffer), m_keepPositions(keepPositions) {
         m_thread = std::thread([this] { Loop(); });
     }
     ~StateConsumer() { Join(); }
@@ -83,7 +86,11 @@ private:
                 m_aborted = true;
                 m_ended = true;
             } else {
-                m_seen.push_back({state.GetTime(), state.GetCount()});
+                m_seen.push_back({state.GetTime(), state.GetCount(), {}});
+                CCelestialBody body;
+                for (int i = 0; m_keepPositions && state.GetAt(i, body) == 0; ++i) {
+                    m_seen.back().positions.push_back(body.GetPosition());
+                }
                 m_ended = state.GetTime() < 0.0;
             }
             m_changed.notify_all();
@@ -94,6 +101,7 @@ private:
     }
 
     CStateBuffer& m_buffer;
+    const bool m_keepPositions;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Seen> m_seen;
@@ -151,10 +159,17 @@ protected:
         return m_engine.InsertBody(body, -1);
     }
 
+    // Light bodies far out, enough to make the records large.
+    void AddLightBodies(int count) {
+        for (int i = 0; i < count; ++i) {
+            AddBody(1.0e18, {3.0e12 + 1.0e9 * (i % 16), 1.0e9 * (i / 16), 0}, {0, 0, 1.0e3});
+        }
+    }
+
     // Starts a run the way the main frame does: the display side first, then the compute thread.
-    void Start() {
+    void Start(bool keepPositions = false) {
         m_buffer.ClearAbort();
-        m_consumer = std::make_unique<StateConsumer>(m_buffer);
+        m_consumer = std::make_unique<StateConsumer>(m_buffer, keepPositions);
         m_compute = std::thread([this] { m_engine.Run(m_buffer); });
     }
     void Finish() {
@@ -165,6 +180,32 @@ protected:
             m_consumer->Join();
         }
     }
+    void SwitchRecordingDuringARun() {
+        Start();
+        ASSERT_TRUE(m_consumer->WaitForStates(3));
+        const double before = m_engine.GetSimulatedTime();
+        m_engine.SetRecording(1);
+        const double on = m_engine.GetSimulatedTime();
+        // The step in progress here may have started unrecorded; the one after it records, and
+        // the state of the step after that is handed over only once that record is on its way.
+        ASSERT_TRUE(m_consumer->WaitForTime(on + 3 * kHour));
+        m_engine.SetRecording(0);
+        const int kept = m_engine.GetHistoryCount();
+        const double off = m_engine.GetSimulatedTime();
+        ASSERT_TRUE(m_consumer->WaitForTime(off + 3 * kHour));
+        m_engine.RequestPause();
+        Finish();
+
+        ASSERT_GE(kept, 1);
+        EXPECT_EQ(m_engine.GetHistoryCount(), kept) << "nothing recorded after switching off";
+        const std::vector<double> times = HistoryTimes(m_engine);
+        EXPECT_GE(times.front(), before);
+        EXPECT_LE(times.back(), off);
+        const int first = StepsIn(times.front());
+        ExpectConsecutiveSteps(times, first, first + kept - 1);
+        EXPECT_GE(m_engine.GetSimulatedTime(), off + 3 * kHour);
+    }
+
     void TearDown() override {
         // A failed assertion must not leave a thread running against a destroyed engine.
         if (m_compute.joinable()) {
@@ -182,9 +223,24 @@ protected:
     std::thread m_compute;
 };
 
+// The same runs with enough bodies that records and states go through the engine's helpers.
+class CSimulationThreadsBySize : public CSimulationThreads, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        CSimulationThreads::SetUp();
+        AddLightBodies(GetParam());
+    }
+};
+
+std::string SizeName(const ::testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? "Small" : "Large";
+}
+
 } // namespace
 
-TEST_F(CSimulationThreads, PauseResumeAndSingleStep) {
+INSTANTIATE_TEST_SUITE_P(Sizes, CSimulationThreadsBySize, ::testing::Values(0, 260), SizeName);
+
+TEST_P(CSimulationThreadsBySize, PauseResumeAndSingleStep) {
     m_engine.SetRecording(1);
     Start();
     ASSERT_TRUE(m_consumer->WaitForStates(5));
@@ -219,7 +275,7 @@ TEST_F(CSimulationThreads, PauseResumeAndSingleStep) {
     ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, resumed);
 }
 
-TEST_F(CSimulationThreads, StopRestoresTheInitialBodies) {
+TEST_P(CSimulationThreadsBySize, StopRestoresTheInitialBodies) {
     m_engine.SetRecording(1);
     Start();
     ASSERT_TRUE(m_consumer->WaitForStates(5));
@@ -234,7 +290,7 @@ TEST_F(CSimulationThreads, StopRestoresTheInitialBodies) {
     EXPECT_EQ(m_consumer->Times().back(), -1.0);
 }
 
-TEST_F(CSimulationThreads, ChangesMadeWhilePausedAreGoneAfterAStop) {
+TEST_P(CSimulationThreadsBySize, ChangesMadeWhilePausedAreGoneAfterAStop) {
     Start();
     ASSERT_TRUE(m_consumer->WaitForStates(3));
     m_engine.RequestPause();
@@ -259,7 +315,7 @@ TEST_F(CSimulationThreads, ChangesMadeWhilePausedAreGoneAfterAStop) {
     EXPECT_EQ(restored.GetMass(), 6.0e24);
 }
 
-TEST_F(CSimulationThreads, StepBudgetHandsOverExactlyThoseStates) {
+TEST_P(CSimulationThreadsBySize, StepBudgetHandsOverExactlyThoseStates) {
     // More states than the ring holds, so the compute thread has to wait for the display.
     const int budget = CStateBuffer::kCapacity * 2 + 5;
     m_engine.SetRecording(1);
@@ -283,32 +339,49 @@ TEST_F(CSimulationThreads, StepBudgetHandsOverExactlyThoseStates) {
     EXPECT_GT(m_engine.GetSimulatedTime(), 2 * budget * kHour);
 }
 
-TEST_F(CSimulationThreads, RecordingSwitchedOnAndOffDuringARun) {
-    Start();
-    ASSERT_TRUE(m_consumer->WaitForStates(3));
-    const double before = m_engine.GetSimulatedTime();
-    m_engine.SetRecording(1);
-    const double on = m_engine.GetSimulatedTime();
-    // The step after the one reached here records; its successor's state proves it is done.
-    ASSERT_TRUE(m_consumer->WaitForTime(on + 2 * kHour));
-    m_engine.SetRecording(0);
-    const int kept = m_engine.GetHistoryCount();
-    const double off = m_engine.GetSimulatedTime();
-    ASSERT_TRUE(m_consumer->WaitForTime(off + 3 * kHour));
-    m_engine.RequestPause();
-    Finish();
-
-    ASSERT_GE(kept, 1);
-    EXPECT_EQ(m_engine.GetHistoryCount(), kept) << "nothing recorded after switching off";
-    const std::vector<double> times = HistoryTimes(m_engine);
-    EXPECT_GE(times.front(), before);
-    EXPECT_LE(times.back(), off);
-    const int first = StepsIn(times.front());
-    ExpectConsecutiveSteps(times, first, first + kept - 1);
-    EXPECT_GE(m_engine.GetSimulatedTime(), off + 3 * kHour);
+TEST_P(CSimulationThreadsBySize, RecordingSwitchedOnAndOffDuringARun) {
+    SwitchRecordingDuringARun();
 }
 
-TEST_F(CSimulationThreads, AbortEndsARunWhoseDisplayIsGone) {
+TEST_F(CSimulationThreads, LargeRecordsHoldTheStartOfTheirStepInStepOrder) {
+    AddLightBodies(260);
+    const std::vector<CVector3> initial = Positions(m_engine.GetWorkingList());
+    const int budget = 12;
+    m_engine.SetRecording(1);
+    m_engine.SetStepBudget(budget);
+    Start(true);
+    Finish();
+
+    ASSERT_EQ(m_engine.GetHistoryCount(), budget) << "every record is stored when Run returns";
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, budget);
+    const std::vector<StateConsumer::Seen>& seen = m_consumer->AllSeen();
+    ASSERT_EQ(static_cast<int>(seen.size()), budget + 1);
+    EXPECT_EQ(Positions(*m_engine.GetHistoryState(0)), initial);
+    for (int k = 1; k < budget; ++k) {
+        // The state handed over after step k is where step k + 1 started.
+        EXPECT_EQ(Positions(*m_engine.GetHistoryState(k)), seen[k - 1].positions) << "record " << k;
+    }
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+TEST_F(CSimulationThreads, LargeRecordsStopAtTheMemoryBudget) {
+    AddLightBodies(260);
+    const int fit = 4;
+    m_engine.SetRecordingMemoryBudget(fit * CRunHistory::RecordBytes(m_engine.GetBodyCount()));
+    m_engine.SetRecording(1);
+    m_engine.SetStepBudget(fit + 6);
+    Start();
+    Finish();
+
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), (fit + 6) * kHour);
+    ExpectConsecutiveSteps(HistoryTimes(m_engine), 1, fit);
+    EXPECT_EQ(m_engine.GetRecording(), 0);
+    EXPECT_EQ(m_sink.Messages(),
+              std::vector<std::string>{"Grabación detenida: se alcanzó el límite de memoria."});
+}
+
+TEST_P(CSimulationThreadsBySize, AbortEndsARunWhoseDisplayIsGone) {
     m_engine.SetRecording(1);
     m_buffer.ClearAbort();
     m_compute = std::thread([this] { m_engine.Run(m_buffer); });
@@ -333,6 +406,37 @@ TEST_F(CSimulationThreads, AbortEndsARunWhoseDisplayIsGone) {
     Start();
     Finish();
     EXPECT_EQ(m_consumer->Times(), (std::vector<double>{(steps + 1) * kHour, (steps + 2) * kHour, -1.0}));
+}
+
+TEST_P(CSimulationThreadsBySize, AnEditBetweenTwoStepsReachesTheNextStep) {
+    const int after = 5;
+    m_engine.SetStepBudget(CStateBuffer::kCapacity + 1 + after);
+    m_buffer.ClearAbort();
+    m_compute = std::thread([this] { m_engine.Run(m_buffer); });
+    // With nobody taking states, step 11 is written back and then waits to be handed over, so
+    // an edit made now lands between two steps.
+    const double written = (CStateBuffer::kCapacity + 1) * kHour;
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (m_engine.GetSimulatedTime() < written && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(m_engine.GetSimulatedTime(), written);
+    CCelestialBody moved;
+    ASSERT_EQ(m_engine.GetBodyCopyById(1, moved), 0);
+    const CVector3 far(0, 5.0e12, 0);
+    moved.SetPosition(far);
+    moved.SetVelocity(0, 0, 0);
+    m_engine.UpdateBody(moved);
+
+    m_consumer = std::make_unique<StateConsumer>(m_buffer);
+    Finish(); // the budget ends the run
+    EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), written + after * kHour);
+    CCelestialBody last;
+    ASSERT_EQ(m_engine.GetBodyCopyById(1, last), 0);
+    // Five hours of the weak pull out there move it by about a kilometre; had the steps missed
+    // the edit, it would still be circling at a tenth of that distance from the star.
+    EXPECT_LT((last.GetPosition() - far).Length(), 1.0e4);
+    EXPECT_GT((last.GetPosition() - far).Length(), 0.0);
 }
 
 TEST_F(CSimulationThreads, BodyRemovedDuringARun) {
@@ -364,15 +468,16 @@ TEST_F(CSimulationThreads, BodyRemovedDuringARun) {
     EXPECT_TRUE(m_sink.Messages().empty());
 }
 
-TEST_F(CSimulationThreads, InsertBodyDuringARunEndsIt) {
+TEST_P(CSimulationThreadsBySize, InsertBodyDuringARunEndsIt) {
     Start();
     ASSERT_TRUE(m_consumer->WaitForStates(3));
-    EXPECT_EQ(AddBody(1.0, {1.0e12, 0, 0}, {0, 0, 0}), 3);
+    const int bodies = m_engine.GetBodyCount();
+    EXPECT_EQ(AddBody(1.0, {1.0e12, 0, 0}, {0, 0, 0}), bodies);
     Finish(); // the run ends by itself, as a stop
 
     EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
     EXPECT_EQ(m_consumer->Times().back(), -1.0);
-    EXPECT_EQ(m_engine.GetBodyCount(), 4);
+    EXPECT_EQ(m_engine.GetBodyCount(), bodies + 1);
     EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
     EXPECT_GE(StepsIn(m_engine.GetSimulatedTime()), 3);
 }
