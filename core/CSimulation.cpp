@@ -53,7 +53,7 @@ struct CSimulation::RecordQueue {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Pending> pending;
-    std::vector<std::vector<CCelestialBody>> spare; // emptied scratch, storage kept
+    std::vector<std::vector<CCelestialBody>> spare; // scratch back from the helper, storage kept
     bool building = false;
     bool closing = false;
     unsigned long long promised = 0;
