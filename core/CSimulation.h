@@ -20,7 +20,9 @@ class CStateBuffer;
 // the reference frame, the time step and display scales, the simulated time and the recording
 // of a run. Run runs on the compute thread; everything else on the user-interface thread,
 // except where a comment says any thread. Body lists lock themselves; settings (time step,
-// scales, frame) sit behind the engine's settings lock and are read as copies.
+// scales, frame) sit behind the engine's settings lock and are read as copies. A run of many
+// bodies builds its records and hands its states over on two helper threads of its own, which
+// end before Run returns.
 class CSimulation {
 public:
     static constexpr int kStopped = 0;
@@ -43,7 +45,9 @@ public:
     // body and inserts copies into the working and the initial lists. Returns the id, or -1
     // (nothing changed, no run stopped) when either list already holds kMaxBodies.
     int InsertBody(CCelestialBody& body, int id);
-    // Stopped: initial and working list; running or paused: the working list only.
+    // Stopped: initial and working list; running or paused: the working list only. During a
+    // run the next step starts from the change; change the working bodies through these, not
+    // through GetWorkingList, while a run is in progress.
     void UpdateBody(const CCelestialBody& body);
     void RemoveBody(int id);
     int NextFreeId() const;
