@@ -135,11 +135,13 @@ int CSnapshotPrint::Print(QPrinter& printer, const QImage& picture, const CDista
 
     // A hairline: one device pixel, as thin as the printer draws.
     painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::white);
+    painter.setBrush(Qt::NoBrush);
     if (g.width > 0) {
+        painter.drawImage(QRectF(g.image), paper, QRectF(paper.rect()));
+        // The frame goes on after the picture: a PDF viewer at low resolution widens the
+        // picture to whole screen pixels and would otherwise cover the frame a pixel away.
         // drawRect's outline covers one pixel more than the rectangle in each direction.
         painter.drawRect(g.frame.adjusted(0, 0, -1, -1));
-        painter.drawImage(QRectF(g.image), paper, QRectF(paper.rect()));
         layout.magnification = double(g.image.width()) / double(paper.width());
     } else {
         // No room on this page for the picture at any size; the legends still say the scales.
