@@ -524,6 +524,18 @@ TEST_F(SnapshotPrintTest, APageWithNoRoomForThePictureStillGetsTheLegends) {
     EXPECT_TRUE(text.contains("Incremento Tiempo: 1.000 hora")) << text.toStdString();
 }
 
+TEST_F(SnapshotPrintTest, NoPictureStartsNoPrintJob) {
+    // What a view has to show before the display thread has published its first picture.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("none.pdf"));
+    EXPECT_EQ(CSnapshotPrint::Print(printer, QImage(), m_doc.GetDistanceScale(), m_doc.GetVelocityScale(),
+                                    m_doc.GetTimeStep()),
+              -1);
+    EXPECT_EQ(m_sink.Messages(), std::vector<std::string>{"Error en impresion2"});
+    EXPECT_FALSE(QFile::exists(Path("none.pdf")));
+}
+
 TEST_F(SnapshotPrintTest, RefusedChoicePrintsNothingAndSaysNothing) {
     m_view->choice = PrintingView::Choice::Refuse;
     m_view->OnFilePrint();
