@@ -18,10 +18,9 @@ constexpr int kTimeUnitHour = 2;
 constexpr int kVelocityUnitKmPerSecond = 1;
 constexpr int kDistanceUnitKm = 1;
 
-// From this many bodies a run builds its records and hands its states over on helper threads,
-// beside the next step: fresh memory for a large record, and the copy of a large state, cost
-// the compute thread a good part of a step on many cores; for small states waking a helper
-// would cost more than the work.
+// From this many bodies a run builds its records on a helper thread, beside the next step:
+// fresh memory for a large record costs the compute thread a good part of a step on many cores,
+// while for a small record waking the helper would cost more than the record.
 constexpr std::size_t kHelperBodies = 256;
 // Records handed to the helper and not yet stored; the compute thread waits beyond this.
 constexpr std::size_t kMaxPendingRecords = 2;
@@ -61,19 +60,8 @@ struct CSimulation::RecordQueue {
     std::thread helper; // started and joined by the compute thread
 };
 
-struct CSimulation::HandOff {
-    std::mutex lock;
-    std::condition_variable changed;
-    CStateBuffer* out = nullptr;
-    bool posted = false; // a Put asked for and not finished yet
-    bool closing = false;
-    int result = 0;
-    std::thread helper; // started and joined by the compute thread
-};
-
 CSimulation::CSimulation()
-    : m_recordingBudget(DefaultRecordingBudget()), m_recordQueue(std::make_unique<RecordQueue>()),
-      m_handOff(std::make_unique<HandOff>()) {
+    : m_recordingBudget(DefaultRecordingBudget()), m_recordQueue(std::make_unique<RecordQueue>()) {
     // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
     m_timeStep.SetUnit(kTimeUnitHour);
     m_timeStep.SetValue(1.0);
@@ -84,7 +72,6 @@ CSimulation::CSimulation()
 }
 
 CSimulation::~CSimulation() {
-    StopHandOff();
     StopRecorder();
 }
 
@@ -193,48 +180,29 @@ void CSimulation::ApplyThreadCount() {
 int CSimulation::DoStep(double dt, CStateBuffer* out, bool inRun) {
     CIntegrator* integrator = m_integrator.load();
     const bool recording = m_recording.load() != 0;
-    const bool handOffHelper = inRun && m_handOff->helper.joinable();
-    unsigned edits = 0;
-    // With the hand-off on a helper, the step integrates while the last state may still wait for
-    // the display, often for longer than the step: a change made meanwhile would be overwritten
-    // by the write-back, so the step is made again from the changed bodies (once).
-    for (int attempt = 0;; ++attempt) {
-        // Read before the bodies: a change that lands later is seen by the next step.
-        edits = m_workingEdits.load();
-        bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
-                      m_working.GetCount() != m_slotsListCount;
-        if (reload || recording) {
-            // One lock for the whole copy: the step starts from one consistent state, and the
-            // count is whatever the list holds now, so a body removed during a run is not there.
-            m_working.CopyBodiesTo(m_stepBodies);
-            reload = reload || static_cast<int>(m_stepBodies.size()) != m_slotsListCount;
-        }
-        if (integrator != nullptr) {
-            if (reload) {
-                const int count = static_cast<int>(m_stepBodies.size());
-                const int loaded = std::min(count, CIntegrator::kCapacity);
-                integrator->Clear();
-                m_stepIds.resize(static_cast<std::size_t>(loaded));
-                for (int i = 0; i < loaded; ++i) {
-                    integrator->Add(m_stepBodies[i]);
-                    m_stepIds[i] = m_stepBodies[i].GetId();
-                }
-                m_slotsListCount = count;
+    // Read before the bodies: a change that lands later is seen by the next step.
+    const unsigned edits = m_workingEdits.load();
+    bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
+                  m_working.GetCount() != m_slotsListCount;
+    if (reload || recording) {
+        // One lock for the whole copy: the step starts from one consistent state, and the count
+        // is whatever the list holds now, so a body removed during a run is simply not there.
+        m_working.CopyBodiesTo(m_stepBodies);
+        reload = reload || static_cast<int>(m_stepBodies.size()) != m_slotsListCount;
+    }
+    if (integrator != nullptr) {
+        if (reload) {
+            const int count = static_cast<int>(m_stepBodies.size());
+            const int loaded = std::min(count, CIntegrator::kCapacity);
+            integrator->Clear();
+            m_stepIds.resize(static_cast<std::size_t>(loaded));
+            for (int i = 0; i < loaded; ++i) {
+                integrator->Add(m_stepBodies[i]);
+                m_stepIds[i] = m_stepBodies[i].GetId();
             }
-            integrator->Step(dt);
+            m_slotsListCount = count;
         }
-        if (!handOffHelper) {
-            break;
-        }
-        // The last state must be on its way before the working bodies change again.
-        if (WaitHandOff() != 0) {
-            m_slotsCurrent = false;
-            return -1;
-        }
-        if (attempt > 0 || m_workingEdits.load() == edits) {
-            break;
-        }
-        m_slotsCurrent = false;
+        integrator->Step(dt);
     }
 
     if (integrator != nullptr) {
@@ -264,9 +232,7 @@ int CSimulation::DoStep(double dt, CStateBuffer* out, bool inRun) {
     m_working.SetTime(time);
 
     int result = 0;
-    if (handOffHelper) {
-        PostHandOff();
-    } else if (out != nullptr) {
+    if (out != nullptr) {
         result = out->Put(m_working) == 0 ? 0 : -1;
     }
     // Recording switched on in the middle of this step starts with the next one, whose start
@@ -393,68 +359,6 @@ void CSimulation::StopRecorder() {
     queue.helper.join();
 }
 
-void CSimulation::StartHandOff(CStateBuffer& out) {
-    HandOff& handOff = *m_handOff;
-    handOff.out = &out;
-    handOff.posted = false;
-    handOff.closing = false;
-    handOff.result = 0;
-    handOff.helper = std::thread([this, &handOff] {
-        for (;;) {
-            {
-                std::unique_lock lock(handOff.lock);
-                handOff.changed.wait(lock, [&handOff] { return handOff.posted || handOff.closing; });
-                if (!handOff.posted) {
-                    return;
-                }
-            }
-            // May wait for the display; the compute thread integrates meanwhile.
-            const int result = handOff.out->Put(m_working);
-            {
-                std::lock_guard lock(handOff.lock);
-                if (result != 0) {
-                    handOff.result = -1;
-                }
-                handOff.posted = false;
-            }
-            handOff.changed.notify_all();
-        }
-    });
-}
-
-void CSimulation::PostHandOff() {
-    HandOff& handOff = *m_handOff;
-    {
-        std::lock_guard lock(handOff.lock);
-        handOff.posted = true;
-    }
-    handOff.changed.notify_all();
-}
-
-int CSimulation::WaitHandOff() {
-    HandOff& handOff = *m_handOff;
-    std::unique_lock lock(handOff.lock);
-    handOff.changed.wait(lock, [&handOff] { return !handOff.posted; });
-    return handOff.result;
-}
-
-int CSimulation::StopHandOff() {
-    HandOff& handOff = *m_handOff;
-    if (!handOff.helper.joinable()) {
-        return 0;
-    }
-    int result = 0;
-    {
-        std::unique_lock lock(handOff.lock);
-        handOff.changed.wait(lock, [&handOff] { return !handOff.posted; });
-        handOff.closing = true;
-        result = handOff.result;
-    }
-    handOff.changed.notify_all();
-    handOff.helper.join();
-    return result;
-}
-
 void CSimulation::Run(CStateBuffer& out) {
     const int startState = m_runState.load();
     if (startState == kStopped) {
@@ -479,9 +383,6 @@ void CSimulation::Run(CStateBuffer& out) {
     int expected = startState;
     // A stop or pause asked for between the start of Run and here is honoured: no step is made.
     if (m_working.GetCount() > 0 && m_runState.compare_exchange_strong(expected, kRunning)) {
-        if (m_working.GetCount() >= static_cast<int>(kHelperBodies)) {
-            StartHandOff(out);
-        }
         long long steps = 0;
         while (m_runState.load() == kRunning) {
             if (budget >= 0 && steps >= budget) {
@@ -497,11 +398,7 @@ void CSimulation::Run(CStateBuffer& out) {
             ++steps;
         }
     }
-    // The last state is handed over before the end marker, and every record of the run is in
-    // the history when Run returns.
-    if (StopHandOff() != 0) {
-        aborted = true;
-    }
+    // Every record of the run is in the history when Run returns.
     StopRecorder();
     if (aborted) {
         // Nobody is drawing any more: keep what was reached, as a pause would.

@@ -21,8 +21,7 @@ class CStateBuffer;
 // of a run. Run runs on the compute thread; everything else on the user-interface thread,
 // except where a comment says any thread. Body lists lock themselves; settings (time step,
 // scales, frame) sit behind the engine's settings lock and are read as copies. A run of many
-// bodies builds its records and hands its states over on two helper threads of its own, which
-// end before Run returns.
+// bodies builds its records on a helper thread of its own, which ends before Run returns.
 class CSimulation {
 public:
     static constexpr int kStopped = 0;
@@ -120,7 +119,6 @@ public:
 
 private:
     struct RecordQueue;
-    struct HandOff;
 
     // One step of dt seconds; hands the state to out when given. 0, or -1 when out was aborted.
     // inRun: the step belongs to Run, whose records may be stored by the recording helper.
@@ -132,13 +130,6 @@ private:
     // The recording helper's loop; and its end, which waits for every record handed to it.
     void RecorderLoop();
     void StopRecorder();
-    // A large run hands its states over on a helper thread while the next step integrates:
-    // start it, ask it for one Put, wait for that Put (its result: 0, or -1 once one failed),
-    // and end it (the result of the last Put).
-    void StartHandOff(CStateBuffer& out);
-    void PostHandOff();
-    int WaitHandOff();
-    int StopHandOff();
     // Gives the integrator the thread-count setting; takes the settings lock.
     void ApplyThreadCount();
     // Weighted mean of position (or velocity) over the working bodies; see the source.
@@ -173,7 +164,6 @@ private:
     std::atomic<int> m_recording{0};
     std::atomic<std::size_t> m_recordingBudget{0};
     std::unique_ptr<RecordQueue> m_recordQueue;
-    std::unique_ptr<HandOff> m_handOff;
 
     // Step scratch, touched by the one thread that steps (the compute thread during a run).
     // Reused by every step, so a step allocates nothing per body.
