@@ -2,6 +2,8 @@
 
 #include "core/CSimulation.h"
 #include "core/CStateBuffer.h"
+#include "dialogs/CActiveObjectDlg.h"
+#include "dialogs/CScalesDlg.h"
 #include "document/CRuvo01Doc.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
@@ -20,6 +22,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +81,12 @@ CMainFrame::~CMainFrame() {
         }
     }
     disconnect(m_displayFinished);
+    // The panel is a child and would go with the frame anyway, but only after this object
+    // is gone: nothing it says on its way out may reach a half-destroyed frame.
+    if (m_scalesPanel) {
+        disconnect(m_scalesPanel, nullptr, this, nullptr);
+        delete m_scalesPanel.data();
+    }
     m_doc->RemoveObserver(this);
     if (m_doc->GetHost() == this) {
         m_doc->SetHost(nullptr);
@@ -122,7 +131,8 @@ void CMainFrame::CreateActions() {
             &QAction::triggered, this, [this] { m_doc->FileSave(); });
     connect(AddAction(kFileSaveScenarioAs, QStringLiteral("Grabar Como")), &QAction::triggered, this,
             [this] { m_doc->FileSaveAs(); });
-    AddAction(kFilePrint, QStringLiteral("&Imprimir"), QStringLiteral("tb128_print"));
+    connect(AddAction(kFilePrint, QStringLiteral("&Imprimir"), QStringLiteral("tb128_print")),
+            &QAction::triggered, this, &CMainFrame::OnFilePrint);
     connect(AddAction(kAppExit, QStringLiteral("Salir")), &QAction::triggered, this, &QWidget::close);
     connect(AddAction(kAppAbout, QStringLiteral("Acerca de"), QStringLiteral("tb128_about")),
             &QAction::triggered, this, [this] {
@@ -141,7 +151,8 @@ void CMainFrame::CreateActions() {
     AddAction(kObjectDelete, QStringLiteral("&Borrar"));
     AddAction(kObjectCopy, QStringLiteral("&Copiar"));
     AddAction(kObjectPaste, QStringLiteral("&Pegar"));
-    AddAction(kObjectActive, QStringLiteral("&Activo"));
+    connect(AddAction(kObjectActive, QStringLiteral("&Activo")), &QAction::triggered, this,
+            &CMainFrame::OnObjectActive);
 
     connect(AddAction(kRun, QStringLiteral("&Ejecutar")), &QAction::triggered, this, &CMainFrame::OnRun);
     connect(AddAction(kRunButton, QStringLiteral("Ejecutar"), QStringLiteral("tb136_run")),
@@ -161,7 +172,8 @@ void CMainFrame::CreateActions() {
     AddAction(kOptionsSimulation, QStringLiteral("Simulación"));
     connect(AddAction(kOptionsTrail, QStringLiteral("Rastro"), QString(), true), &QAction::triggered, this,
             &CMainFrame::OnTrail);
-    AddAction(kOptionsScales, QStringLiteral("Ver Escalas"));
+    connect(AddAction(kOptionsScales, QStringLiteral("Ver Escalas"), QString(), true), &QAction::triggered,
+            this, &CMainFrame::OnScalesCommand);
 
     connect(AddAction(kToolSelect, QStringLiteral("Seleccionar"), QStringLiteral("tb134_select")),
             &QAction::triggered, this, [this] { ForwardToSimulationView(&CRuvo01View::OnToolSelect); });
@@ -200,6 +212,8 @@ void CMainFrame::CreateActions() {
     connect(m_actions[kFrameworkNew], &QAction::triggered, this, &CMainFrame::OnFrameworkNew);
     connect(m_actions[kFrameworkOpen], &QAction::triggered, m_actions[kFileOpenScenario], &QAction::trigger);
     connect(m_actions[kFrameworkSave], &QAction::triggered, m_actions[kFileSaveScenario], &QAction::trigger);
+    // Ctrl+P prints the same snapshot as "&Imprimir".
+    connect(m_actions[kFrameworkPrint], &QAction::triggered, this, &CMainFrame::OnFilePrint);
     connect(m_actions[kNextPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
     connect(m_actions[kPreviousPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
 }
@@ -445,8 +459,11 @@ void CMainFrame::UpdateCommandStates() {
         }
     };
     enable({kFileNewScenario, kFileOpenScenario, kFileSaveScenario, kFileSaveScenarioAs, kAppExit, kAppAbout,
-            kSetInitial, kFrameworkNew, kFrameworkOpen, kFrameworkSave, kNextPane, kPreviousPane},
+            kSetInitial, kFrameworkNew, kFrameworkOpen, kFrameworkSave, kNextPane, kPreviousPane,
+            kObjectActive, kOptionsScales},
            true);
+    // The picture printed is the one the user sees, also while a run is drawn.
+    enable({kFilePrint, kFrameworkPrint}, simulationView);
     enable({kRun, kRunButton}, simulationView && !running);
     enable({kPause, kRecord, kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}, simulationView);
     enable({kStop, kStopButton}, simulationView && !paused);
@@ -454,13 +471,18 @@ void CMainFrame::UpdateCommandStates() {
     enable({kViewSimulation2d}, !running);
     enable({kOptionsTrail}, bodies);
     // Commands whose windows and dialogs are not part of the program yet.
-    enable({kFilePrint, kFrameworkPrint, kViewSimulation3d, kViewEnergy, kViewTranslation, kObjectInsert,
-            kObjectModify, kObjectDelete, kObjectCopy, kObjectPaste, kObjectActive, kOptionsSimulation,
-            kOptionsScales, kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ},
+    enable({kViewSimulation3d, kViewEnergy, kViewTranslation, kObjectInsert, kObjectModify, kObjectDelete,
+            kObjectCopy, kObjectPaste, kOptionsSimulation, kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY,
+            kMovePlusZ, kMoveMinusZ},
            false);
     // Recording switches itself off when its memory runs out; the button follows the engine.
     m_actions[kRecord]->setChecked(m_doc->GetSimulation().GetRecording() != 0);
     m_actions[kOptionsTrail]->setChecked(m_doc->GetTrailOption() != 0);
+    m_actions[kOptionsScales]->setChecked(!m_scalesPanel.isNull());
+}
+
+CScalesDlg* CMainFrame::GetScalesPanel() const {
+    return m_scalesPanel.data();
 }
 
 void CMainFrame::ForwardToSimulationView(void (CRuvo01View::*tool)()) {
@@ -473,6 +495,82 @@ void CMainFrame::OnTrail() {
     const int on = m_actions[kOptionsTrail]->isChecked() ? 1 : 0;
     m_doc->SetTrailForAll(on);
     m_doc->SetTrailOption(on);
+}
+
+void CMainFrame::OnScalesCommand(bool checked) {
+    if (!checked) {
+        // Hidden from the menu: what was typed since the last "Aplicar" is dropped.
+        DiscardScalesPanel();
+    } else if (m_scalesPanel) {
+        m_scalesPanel->raise();
+    } else {
+        OpenScalesPanel();
+    }
+}
+
+void CMainFrame::OpenScalesPanel() {
+    auto* panel = new CScalesDlg(this);
+    panel->SetSpaceMeasure(m_doc->GetDistanceScale());
+    panel->SetVelocityMeasure(m_doc->GetVelocityScale());
+    panel->SetTimeMeasure(m_doc->GetTimeDisplayUnit());
+    connect(panel, &CScalesDlg::notify, this, [this, panel](int item) { OnScalesNotify(panel, item); });
+    m_scalesPanel = panel;
+    panel->CreateModeless();
+    m_actions[kOptionsScales]->setChecked(true);
+}
+
+void CMainFrame::DiscardScalesPanel() {
+    CScalesDlg* panel = m_scalesPanel.data();
+    m_scalesPanel = nullptr;
+    if (panel) {
+        disconnect(panel, nullptr, this, nullptr);
+        panel->hide();
+        // Usually we are inside one of the panel's own button handlers: it goes once they return.
+        panel->deleteLater();
+    }
+    m_actions[kOptionsScales]->setChecked(false);
+}
+
+void CMainFrame::OnScalesNotify(CScalesDlg* panel, int item) {
+    if (panel != m_scalesPanel) {
+        return;
+    }
+    if (item == CScalesDlg::kItemClose) {
+        panel->hide();
+        if (!panel->IsCancelled()) {
+            ApplyScales(*panel);
+        }
+        DiscardScalesPanel();
+        RefreshStatusBar();
+    } else if (item == CScalesDlg::kItemApply) {
+        ApplyScales(*panel);
+        RefreshStatusBar();
+    }
+}
+
+void CMainFrame::ApplyScales(const CScalesDlg& panel) {
+    CDistanceMeasure space;
+    CVelocityMeasure velocity;
+    CTimeMeasure time;
+    panel.CopySpaceMeasure(space);
+    panel.CopyVelocityMeasure(velocity);
+    panel.CopyTimeMeasure(time);
+    m_doc->SetDistanceScale(space);
+    m_doc->SetVelocityScale(velocity);
+    m_doc->SetTimeDisplayUnit(time);
+}
+
+void CMainFrame::OnObjectActive() {
+    CActiveObjectDlg::ChooseActiveBody(*m_doc, this);
+    // OK with no name chosen leaves no active body and sends no hint: show that too.
+    RefreshStatusBar();
+    RefreshDataPage();
+}
+
+void CMainFrame::OnFilePrint() {
+    if (CRuvo01View* view = GetSimulationView()) {
+        view->OnFilePrint();
+    }
 }
 
 void CMainFrame::OnOptionsMenuAboutToShow() {
@@ -507,6 +605,18 @@ int CMainFrame::GetAbortedRunCount() const {
     return m_abortedRuns;
 }
 
+int CMainFrame::GetComputeThreadSetting() {
+    const QSettings settings;
+    const QVariant value = settings.value(QStringLiteral("Settings/ComputeThreads"));
+    bool isNumber = false;
+    const int threads = value.toInt(&isNumber);
+    if (value.isValid() && isNumber) {
+        return std::max(threads, 0);
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return cores > 0 ? std::max(1, cores - 4) : 0;
+}
+
 void CMainFrame::SetPauseMark(bool on) {
     m_actions[kPause]->setChecked(on);
 }
@@ -528,6 +638,7 @@ void CMainFrame::StartRun() {
     // A run ended by an abort may have left its end marker in the ring, which would end the
     // new display loop at once; no thread runs now, so the ring can be emptied from here.
     buffer.Reset();
+    engine.SetThreadCount(GetComputeThreadSetting());
     const unsigned generation = ++m_runGeneration;
     m_displayFinished = connect(
         view, &CRuvo01View::displayLoopFinished, this,
@@ -592,6 +703,7 @@ void CMainFrame::OnStepOnce() {
         return;
     }
     CSimulation& engine = m_doc->GetSimulation();
+    engine.SetThreadCount(GetComputeThreadSetting());
     engine.StepOnce();
     if (CRuvo01View* view = GetSimulationView()) {
         view->RedrawNow(&engine.GetWorkingList());
@@ -693,5 +805,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     QSettings settings;
     settings.setValue(QStringLiteral("Settings/MainFrameGeometry"), saveGeometry());
+    // The panel belongs to the window: it does not stay on the screen without it.
+    DiscardScalesPanel();
     event->accept();
 }

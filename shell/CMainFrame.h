@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 class CPageDataObject;
 class CRuvo01Doc;
 class CRuvo01View;
+class CScalesDlg;
 class QAction;
 class QLabel;
 class QMenu;
@@ -119,6 +121,8 @@ public:
     QToolBar* GetToolBar(int resource) const; // 128, 134 or 136
     // Recomputes which commands are available and the check marks that mirror the document.
     void UpdateCommandStates();
+    // The scales panel while "Ver Escalas" shows it, else null.
+    CScalesDlg* GetScalesPanel() const;
 
     // ---- Run control.
     void OnRun();
@@ -132,6 +136,10 @@ public:
     void SetRunWaitTimeout(int milliseconds);
     // How many runs had to be ended by aborting the hand-off.
     int GetAbortedRunCount() const;
+    // Force-loop threads the engine gets for the application's runs: "Settings/ComputeThreads"
+    // when set (0 = the engine's own choice), else all cores but four, at least one. The display
+    // thread, this thread and the X server need the other cores, or they preempt the force loop.
+    static int GetComputeThreadSetting();
 
     // ---- Document host.
     bool ChooseOpenPath(std::string& path) override;
@@ -168,6 +176,15 @@ private:
     void SetPauseMark(bool on);
     void OnFrameworkNew();
     void OnTrail();
+    // "Ver Escalas", after the action has toggled itself.
+    void OnScalesCommand(bool checked);
+    void OpenScalesPanel();
+    // Hides the panel and lets it go after its handlers have returned; unchecks "Ver Escalas".
+    void DiscardScalesPanel();
+    void OnScalesNotify(CScalesDlg* panel, int item);
+    void ApplyScales(const CScalesDlg& panel);
+    void OnObjectActive();
+    void OnFilePrint();
     void OnOptionsMenuAboutToShow();
     void MovePaneFocus();
     void ForwardToSimulationView(void (CRuvo01View::*tool)());
@@ -191,5 +208,6 @@ private:
     unsigned m_runGeneration = 0; // tells a late "display loop finished" from the current run's
     int m_waitTimeout = CRunThreads::kWaitMilliseconds;
     int m_abortedRuns = 0;
-    QString m_recentPath; // the file last put at the head of the recent-file list
+    QString m_recentPath;               // the file last put at the head of the recent-file list
+    QPointer<CScalesDlg> m_scalesPanel; // a child of the frame while shown
 };

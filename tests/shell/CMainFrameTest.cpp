@@ -55,11 +55,11 @@ TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
     };
     const Menu expected[] = {
         {"&Fichero",
-         {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir", "-", "Salir+"}},
+         {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir+", "-", "Salir+"}},
         {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía", "Translación", "<"}},
-        {"&Objeto", {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo"}},
+        {"&Objeto", {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo+"}},
         {"Simulación", {"&Ejecutar+", "&Pausa+", "Parar+", "-", "Establecer Objetos Iniciales+"}},
-        {"Opciones", {"Simulación", "Rastro", "-", "Ver Escalas"}},
+        {"Opciones", {"Simulación", "Rastro", "-", "Ver Escalas+"}},
     };
     const QList<QAction*> menus = Frame()->menuBar()->actions();
     ASSERT_EQ(menus.size(), static_cast<qsizetype>(std::size(expected)));
