@@ -3,9 +3,12 @@
 #include "core/CBodyList.h"
 #include "views/CViewSimulation2d.h"
 
+#include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -340,6 +343,54 @@ TEST_F(CMainFrameRunThreads, TheBundledExampleRunsAndStopsBackAtItsStart) {
         }
     }
     EXPECT_TRUE(coloured);
+}
+
+TEST_F(CMainFrameRunThreads, EachRunAndSingleStepTakesTheComputeThreadSetting) {
+    // Without a setting the force loop leaves four cores to the display, this thread and X.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int automatic = cores > 0 ? std::max(1, cores - 4) : 0;
+    struct Case {
+        const char* name;
+        QVariant setting; // invalid: no setting at all
+        int expected;
+    };
+    const Case cases[] = {
+        {"no setting", QVariant(), automatic},
+        {"three", QVariant(3), 3},
+        {"three as text", QVariant(QStringLiteral("3")), 3},
+        {"0, the engine's own choice", QVariant(0), 0},
+        {"negative", QVariant(-2), 0},
+        {"not a number", QVariant(QStringLiteral("muchos")), automatic},
+    };
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    // A count none of the cases expects, so that only the frame can have put the right one there.
+    constexpr int kElsewhere = 97;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings settings;
+            if (c.setting.isValid()) {
+                settings.setValue("Settings/ComputeThreads", c.setting);
+            } else {
+                settings.remove("Settings/ComputeThreads");
+            }
+        }
+        EXPECT_EQ(CMainFrame::GetComputeThreadSetting(), c.expected);
+        Engine().SetThreadCount(kElsewhere);
+        Trigger(CMainFrame::kRun);
+        ASSERT_TRUE(Frame()->IsRunInProgress());
+        Trigger(CMainFrame::kPause);
+        ASSERT_FALSE(Frame()->IsRunInProgress());
+        EXPECT_EQ(Engine().GetThreadCount(), c.expected);
+
+        Engine().SetThreadCount(kElsewhere);
+        const double before = Engine().GetSimulatedTime();
+        Trigger(CMainFrame::kStepOnce);
+        EXPECT_GT(Engine().GetSimulatedTime(), before);
+        EXPECT_EQ(Engine().GetThreadCount(), c.expected);
+        Trigger(CMainFrame::kStop);
+    }
 }
 
 } // namespace
