@@ -12,10 +12,18 @@ int Scale(int units, int base, int divisor) {
 }
 } // namespace
 
+int CDialogUnits::AverageCharWidth(const QFontMetrics& metrics) {
+    // The mean advance over the alphabet, rounded, as dialog layouts have always measured it: a
+    // font's own average width is often narrower, and labels laid out from it come out clipped.
+    const int alphabet =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return (alphabet / 26 + 1) / 2;
+}
+
 CDialogUnits::CDialogUnits(const QFont& font) : CDialogUnits(QFontMetrics(font)) {}
 
 CDialogUnits::CDialogUnits(const QFontMetrics& metrics)
-    : m_charWidth(metrics.averageCharWidth()), m_lineHeight(metrics.height()) {}
+    : m_charWidth(AverageCharWidth(metrics)), m_lineHeight(metrics.height()) {}
 
 int CDialogUnits::X(int units) const {
     return Scale(units, m_charWidth, 4);

@@ -28,6 +28,8 @@ public:
     // keeps its natural height.
     void PlaceAtNaturalHeight(QWidget* widget, int x, int y, int width) const;
 
+    // The average character width of the font as layouts use it: the alphabet's mean advance.
+    static int AverageCharWidth(const QFontMetrics& metrics);
     int GetCharWidth() const { return m_charWidth; }   // pixels
     int GetLineHeight() const { return m_lineHeight; } // pixels
 

@@ -1,4 +1,4 @@
-// Dialog units to pixels: a quarter of the average character width across, an eighth of the
+// Dialog units to pixels: a quarter of the alphabet's average character width across, an eighth of the
 // line height down, rounded to the nearest pixel, for whatever font the dialog has.
 #include "dialogs/CDialogUnits.h"
 
@@ -19,10 +19,13 @@ TEST(CDialogUnits, FollowsTheFontsMetrics) {
         font.setPointSize(points);
         const QFontMetrics metrics(font);
         const CDialogUnits units(font);
-        EXPECT_EQ(units.X(4), metrics.averageCharWidth());
+        const int alphabet =
+            metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const int charWidth = (alphabet / 26 + 1) / 2;
+        EXPECT_EQ(units.X(4), charWidth);
         EXPECT_EQ(units.Y(8), metrics.height());
         for (int u = 0; u <= 400; ++u) {
-            EXPECT_LE(std::abs(units.X(u) - u * metrics.averageCharWidth() / 4.0), 0.5) << u;
+            EXPECT_LE(std::abs(units.X(u) - u * charWidth / 4.0), 0.5) << u;
             EXPECT_LE(std::abs(units.Y(u) - u * metrics.height() / 8.0), 0.5) << u;
         }
     }
