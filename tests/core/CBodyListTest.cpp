@@ -1,5 +1,7 @@
 #include "core/CBodyList.h"
 
+#include "support/StateReads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,15 +15,6 @@ CCelestialBody Body(int id, double x = 0.0) {
     body.SetId(id);
     body.SetPosition(x, 0, 0);
     return body;
-}
-
-std::vector<int> Ids(const CBodyList& list) {
-    std::vector<int> ids;
-    CCelestialBody body;
-    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
-        ids.push_back(body.GetId());
-    }
-    return ids;
 }
 
 class CBodyListFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
 #include "support/RecordingSink.h"
+#include "support/StateReads.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +29,6 @@ CCelestialBody MakeBody(int id, double mass, const CVector3& position, const CVe
     body.SetPosition(position);
     body.SetVelocity(velocity);
     return body;
-}
-
-std::vector<CVector3> Positions(const CBodyList& list) {
-    std::vector<CVector3> out;
-    CCelestialBody body;
-    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
-        out.push_back(body.GetPosition());
-    }
-    return out;
-}
-
-std::vector<int> Ids(const CBodyList& list) {
-    std::vector<int> out;
-    CCelestialBody body;
-    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
-        out.push_back(body.GetId());
-    }
-    return out;
-}
-
-std::vector<double> HistoryTimes(const CSimulation& engine) {
-    std::vector<double> out;
-    for (int i = 0; i < engine.GetHistoryCount(); ++i) {
-        out.push_back(engine.GetHistoryState(i)->GetTime());
-    }
-    return out;
 }
 
 std::vector<double> Multiples(double step, int first, int last) {

@@ -3,6 +3,7 @@
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
 #include "support/RecordingSink.h"
+#include "support/StateReads.h"
 
 #include <gtest/gtest.h>
 
@@ -109,23 +110,6 @@ private:
     bool m_aborted = false;
     std::thread m_thread; // last: starts once everything above exists
 };
-
-std::vector<CVector3> Positions(const CBodyList& list) {
-    std::vector<CVector3> out;
-    CCelestialBody body;
-    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
-        out.push_back(body.GetPosition());
-    }
-    return out;
-}
-
-std::vector<double> HistoryTimes(const CSimulation& engine) {
-    std::vector<double> out;
-    for (int i = 0; i < engine.GetHistoryCount(); ++i) {
-        out.push_back(engine.GetHistoryState(i)->GetTime());
-    }
-    return out;
-}
 
 // Whole steps of an hour in a time reached by a run.
 int StepsIn(double time) {
