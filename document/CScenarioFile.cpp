@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,8 +64,9 @@ template <std::size_t N> bool SplitTokens(std::string_view line, std::array<std:
     return true;
 }
 
-// The whole token must be a number; a leading '+' is allowed as the C library allows it.
-bool ParseDouble(std::string_view token, double& out) {
+// The whole token must be a number; a leading '+' is allowed as the C library allows it. A
+// floating-point number must also be finite.
+template <typename T> bool ParseNumber(std::string_view token, T& out) {
     if (!token.empty() && token.front() == '+') {
         token.remove_prefix(1);
         if (!token.empty() && (token.front() == '-' || token.front() == '+')) {
@@ -74,32 +76,26 @@ bool ParseDouble(std::string_view token, double& out) {
     if (token.empty()) {
         return false;
     }
-    double value = 0.0;
+    T value = 0;
     const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) {
+    if (ec != std::errc() || end != token.data() + token.size()) {
         return false;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
     }
     out = value;
     return true;
 }
 
+bool ParseDouble(std::string_view token, double& out) {
+    return ParseNumber(token, out);
+}
+
 bool ParseInt(std::string_view token, int& out) {
-    if (!token.empty() && token.front() == '+') {
-        token.remove_prefix(1);
-        if (!token.empty() && (token.front() == '-' || token.front() == '+')) {
-            return false;
-        }
-    }
-    if (token.empty()) {
-        return false;
-    }
-    int value = 0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || end != token.data() + token.size()) {
-        return false;
-    }
-    out = value;
-    return true;
+    return ParseNumber(token, out);
 }
 
 bool SameBits(double a, double b) {
