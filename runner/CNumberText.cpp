@@ -28,6 +28,18 @@ bool LooksNumeric(std::string_view text) {
     return true;
 }
 
+// The whole of text must be an integer of T's range; 0 and out set, or -1 and out untouched.
+template <typename T> int ParseWhole(std::string_view text, T& out) {
+    T value = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+        return -1;
+    }
+    out = value;
+    return 0;
+}
+
 } // namespace
 
 std::string CNumberText::Exact(double value) {
@@ -39,25 +51,11 @@ std::string CNumberText::Brief(double value) {
 }
 
 int CNumberText::ParseInteger(std::string_view text, long long& out) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
-        return -1;
-    }
-    out = value;
-    return 0;
+    return ParseWhole(text, out);
 }
 
 int CNumberText::ParseUnsigned(std::string_view text, unsigned long long& out) {
-    unsigned long long value = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
-        return -1;
-    }
-    out = value;
-    return 0;
+    return ParseWhole(text, out);
 }
 
 int CNumberText::ParseDouble(std::string_view text, double& out) {
