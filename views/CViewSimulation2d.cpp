@@ -2,6 +2,7 @@
 
 #include "core/CBodyList.h"
 #include "core/CMessageSink.h"
+#include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
 
 #include <QBitmap>
@@ -35,6 +36,19 @@ int Cut(double value) {
 // Core colours are 0x00BBGGRR.
 QRgb ToRgb(int colour) {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// Lifts a plane vector (pixels) into the frame's x-z plane at scale (SI units per pixel) and
+// hands it to the engine's frame-to-absolute conversion for that kind of vector; zero without
+// a document.
+using FrameToAbsolute = int (CSimulation::*)(const CVector3&, CVector3&) const;
+CVector3 PlaneToAbsolute(const CRuvo01Doc* doc, const CVector2& plane, double scale,
+                         FrameToAbsolute convert) {
+    CVector3 absolute;
+    if (doc) {
+        (doc->GetSimulation().*convert)(CVector3(plane.GetX() * scale, 0.0, plane.GetY() * scale), absolute);
+    }
+    return absolute;
 }
 
 const QColor kArrowColour(0, 255, 0);
@@ -141,12 +155,7 @@ CVector3 CViewSimulation2d::PlaneToPosition(const CVector2& plane) const {
         std::lock_guard lock(m_viewLock);
         scale = m_mapping.distanceScale;
     }
-    CVector3 absolute;
-    if (m_doc) {
-        m_doc->GetSimulation().FrameToAbsolutePosition(
-            CVector3(plane.GetX() * scale, 0.0, plane.GetY() * scale), absolute);
-    }
-    return absolute;
+    return PlaneToAbsolute(m_doc, plane, scale, &CSimulation::FrameToAbsolutePosition);
 }
 
 CVector3 CViewSimulation2d::PlaneToVelocity(const CVector2& arrow) const {
@@ -155,12 +164,7 @@ CVector3 CViewSimulation2d::PlaneToVelocity(const CVector2& arrow) const {
         std::lock_guard lock(m_viewLock);
         scale = m_mapping.velocityScale;
     }
-    CVector3 absolute;
-    if (m_doc) {
-        m_doc->GetSimulation().FrameToAbsoluteVelocity(
-            CVector3(arrow.GetX() * scale, 0.0, arrow.GetY() * scale), absolute);
-    }
-    return absolute;
+    return PlaneToAbsolute(m_doc, arrow, scale, &CSimulation::FrameToAbsoluteVelocity);
 }
 
 QPoint CViewSimulation2d::GetOriginPoint() const {
