@@ -1,6 +1,7 @@
 #include "document/CRuvo01Doc.h"
 
 #include "document/ScenarioTestSupport.h"
+#include "support/CountingHost.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@
 #include <thread>
 
 namespace {
-
-// Counts what the document asks of the application.
-class CountingHost : public CDocumentHost {
-public:
-    void RefreshStatusBar() override { ++refreshes; }
-    bool ChooseOpenPath(std::string&) override { return false; }
-    bool ChooseSavePath(std::string&) override { return false; }
-    void StopRun() override {}
-    int refreshes = 0;
-};
 
 class CRuvo01DocTest : public ::testing::Test {
 protected:

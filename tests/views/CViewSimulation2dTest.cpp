@@ -4,6 +4,7 @@
 
 #include "core/CBodyList.h"
 #include "document/CRuvo01Doc.h"
+#include "support/CountingHost.h"
 #include "support/RecordingSink.h"
 
 #include <QApplication>
@@ -34,16 +35,6 @@ const QRgb kLegendGrey = qRgb(200, 200, 200);
 constexpr int kRed = 0x0000FF;
 constexpr int kBlue = 0xFF0000;
 constexpr int kYellow = 0x00FFFF;
-
-// Counts the status-bar refreshes the document asks for.
-class CountingHost : public CDocumentHost {
-public:
-    void RefreshStatusBar() override { ++refreshes; }
-    bool ChooseOpenPath(std::string&) override { return false; }
-    bool ChooseSavePath(std::string&) override { return false; }
-    void StopRun() override {}
-    int refreshes = 0;
-};
 
 CCelestialBody MakeBody(const CVector3& position, int colour, const CVector3& velocity = CVector3()) {
     CCelestialBody body;
