@@ -10,16 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHintInserted = 0;
-constexpr int kHintModified = 1;
-constexpr int kHintRemoving = 2;
-constexpr int kHintDistanceScale = 3;
-constexpr int kHintVelocityScale = 4;
-constexpr int kHintActiveBody = 5;
-constexpr int kHintVelocityDragged = 6;
-constexpr int kHintPositionDragged = 7;
-constexpr int kHintFrame = 8;
-
 constexpr int kUnitHour = 2;
 constexpr int kUnitUA = 4;
 constexpr int kUnitThousandKmPerHour = 7;
@@ -70,7 +60,7 @@ void CRuvo01Doc::RemoveObserver(CDocumentObserver* observer) {
 }
 
 void CRuvo01Doc::UpdateAllViews(int hint, const CCelestialBody* body) {
-    if (hint == kHintVelocityDragged || hint == kHintPositionDragged) {
+    if (hint == CDocumentObserver::kHintVelocityDragged || hint == CDocumentObserver::kHintPositionDragged) {
         SetModified(true);
     }
     // An observer may register or leave while it handles a hint: walk a copy, and skip any that
@@ -103,7 +93,7 @@ int CRuvo01Doc::InsertBody(CCelestialBody& body) {
         return -1;
     }
     SetModified(true);
-    UpdateAllViews(kHintInserted, &body);
+    UpdateAllViews(CDocumentObserver::kHintInserted, &body);
     return id;
 }
 
@@ -130,7 +120,7 @@ CCelestialBody* CRuvo01Doc::GetBodyAt(int index) {
 int CRuvo01Doc::ModifyBody(const CCelestialBody& body) {
     m_engine.UpdateBody(body);
     SetModified(true);
-    UpdateAllViews(kHintModified, &body);
+    UpdateAllViews(CDocumentObserver::kHintModified, &body);
     const int active = m_activeBodyId.load();
     if (active >= 0 && body.GetId() == active && m_engine.GetWorkingList().ContainsId(active)) {
         RefreshStatusBar();
@@ -144,11 +134,11 @@ int CRuvo01Doc::DeleteBody(int id) {
     if (m_engine.GetBodyCopyById(id, stored) != 0) {
         return -1;
     }
-    UpdateAllViews(kHintRemoving, &stored);
+    UpdateAllViews(CDocumentObserver::kHintRemoving, &stored);
     // The id stays: the status bar refreshed by hint 5 still finds the body, which is removed
     // only afterwards.
     m_hasActiveBody = false;
-    UpdateAllViews(kHintActiveBody);
+    UpdateAllViews(CDocumentObserver::kHintActiveBody);
     m_engine.RemoveBody(id);
     SetModified(true);
     return 0;
@@ -180,7 +170,7 @@ void CRuvo01Doc::SetActiveBody(const CCelestialBody* body) {
         return;
     }
     m_activeBodyId.store(body->GetId());
-    UpdateAllViews(kHintActiveBody);
+    UpdateAllViews(CDocumentObserver::kHintActiveBody);
 }
 
 int CRuvo01Doc::SetActiveBodyById(int id) {
@@ -200,7 +190,7 @@ CDistanceMeasure CRuvo01Doc::GetDistanceScale() const {
 void CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
     m_engine.SetDistanceScale(scale);
     SetModified(true);
-    UpdateAllViews(kHintDistanceScale);
+    UpdateAllViews(CDocumentObserver::kHintDistanceScale);
 }
 
 double CRuvo01Doc::GetDistanceScaleSI() const {
@@ -218,7 +208,7 @@ CVelocityMeasure CRuvo01Doc::GetVelocityScale() const {
 void CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
     m_engine.SetVelocityScale(scale);
     SetModified(true);
-    UpdateAllViews(kHintVelocityScale);
+    UpdateAllViews(CDocumentObserver::kHintVelocityScale);
 }
 
 double CRuvo01Doc::GetVelocityScaleSI() const {
@@ -292,7 +282,7 @@ int CRuvo01Doc::SetReferenceFrame(int type, int bodyId) {
         break;
     }
     m_engine.RecomputeFrame(nullptr);
-    UpdateAllViews(kHintFrame);
+    UpdateAllViews(CDocumentObserver::kHintFrame);
     return 0;
 }
 
@@ -458,7 +448,7 @@ int CRuvo01Doc::LoadScenario(const std::string& path) {
     if (contents.closeFailed) {
         Problem("Error durante el cierre del fichero", 0);
     }
-    UpdateAllViews(kHintFrame);
+    UpdateAllViews(CDocumentObserver::kHintFrame);
 
     if (m_fileProblems.empty()) {
         AdoptFile(path);

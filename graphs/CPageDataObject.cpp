@@ -16,16 +16,6 @@ namespace {
 constexpr int kPageWidth = 389; // dialog units
 constexpr int kPageHeight = 79;
 
-constexpr int kHintModified = 1;
-constexpr int kHintRemoving = 2;
-constexpr int kHintDistanceScale = 3;
-constexpr int kHintVelocityScale = 4;
-constexpr int kHintActiveBody = 5;
-constexpr int kHintVelocityDragged = 6;
-constexpr int kHintPositionDragged = 7;
-constexpr int kHintFrame = 8;
-constexpr int kHintPaused = 9;
-
 // Two decimals with a point, whatever the user's locale.
 QString Fixed2(double value) {
     return CNumberField::Fixed(value, 2);

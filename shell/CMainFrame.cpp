@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr int kHintFrame = 8;  // frame changed, scenario loaded, run stopped
-constexpr int kHintPaused = 9; // run paused or single step
-
 constexpr int kPaneWidths[CMainFrame::kPaneCount] = {80, 50, 150, 100, 100};
 constexpr int kRecentFileCount = 4;
 
