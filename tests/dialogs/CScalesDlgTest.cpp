@@ -5,6 +5,7 @@
 
 #include "dialogs/CDialogUnits.h"
 #include "document/CRuvo01Doc.h"
+#include "support/DocumentScales.h"
 #include "support/RecordingSink.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@
 namespace {
 
 using Dlg = CScalesDlg;
-
-struct Scales {
-    double space;
-    int spaceUnit;
-    double velocity;
-    int velocityUnit;
-    double time;
-    int timeUnit;
-};
 
 class CScalesDlgTest : public ::testing::Test {
 protected:
@@ -107,22 +99,7 @@ protected:
     // Lets the deferred deletion of a closed panel happen.
     void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    Scales DocumentScales() const {
-        const CDistanceMeasure space = m_doc.GetDistanceScale();
-        const CVelocityMeasure velocity = m_doc.GetVelocityScale();
-        const CTimeMeasure time = m_doc.GetTimeDisplayUnit();
-        return {space.GetValue(),   space.GetUnit(), velocity.GetValue(),
-                velocity.GetUnit(), time.GetValue(), time.GetUnit()};
-    }
-    void ExpectDocument(const Scales& expected) const {
-        const Scales s = DocumentScales();
-        EXPECT_DOUBLE_EQ(s.space, expected.space);
-        EXPECT_EQ(s.spaceUnit, expected.spaceUnit);
-        EXPECT_DOUBLE_EQ(s.velocity, expected.velocity);
-        EXPECT_EQ(s.velocityUnit, expected.velocityUnit);
-        EXPECT_DOUBLE_EQ(s.time, expected.time);
-        EXPECT_EQ(s.timeUnit, expected.timeUnit);
-    }
+    void ExpectDocument(const Scales& expected) const { ExpectScales(m_doc, expected); }
 
     static constexpr Scales kNewDocument = {0.005, 4, 1.5, 7, 1.0, 2};
 

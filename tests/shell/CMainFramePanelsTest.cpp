@@ -5,6 +5,7 @@
 #include "dialogs/CActiveObjectDlg.h"
 #include "dialogs/CDialogUnits.h"
 #include "dialogs/CScalesDlg.h"
+#include "support/DocumentScales.h"
 #include "views/CViewSimulation2d.h"
 
 #include <QAction>
@@ -28,15 +29,6 @@ constexpr int kKmPerSecond = 1;
 constexpr int kThousandKmPerHour = 7;
 constexpr int kHour = 2;
 constexpr int kDay = 3;
-
-struct Scales {
-    double space;
-    int spaceUnit;
-    double velocity;
-    int velocityUnit;
-    double time;
-    int timeUnit;
-};
 
 // A new document's scales.
 constexpr Scales kNewDocument = {0.005, kUA, 1.5, kThousandKmPerHour, 1.0, kHour};
@@ -100,17 +92,7 @@ protected:
         Doc()->SetTimeDisplayUnit(time);
         Frame()->RefreshStatusBar();
     }
-    void ExpectDocument(const Scales& expected) const {
-        const CDistanceMeasure space = Doc()->GetDistanceScale();
-        const CVelocityMeasure velocity = Doc()->GetVelocityScale();
-        const CTimeMeasure time = Doc()->GetTimeDisplayUnit();
-        EXPECT_DOUBLE_EQ(space.GetValue(), expected.space);
-        EXPECT_EQ(space.GetUnit(), expected.spaceUnit);
-        EXPECT_DOUBLE_EQ(velocity.GetValue(), expected.velocity);
-        EXPECT_EQ(velocity.GetUnit(), expected.velocityUnit);
-        EXPECT_DOUBLE_EQ(time.GetValue(), expected.time);
-        EXPECT_EQ(time.GetUnit(), expected.timeUnit);
-    }
+    void ExpectDocument(const Scales& expected) const { ExpectScales(*Doc(), expected); }
 };
 
 TEST_F(CMainFrameScales, VerEscalasTwiceShowsAndHidesThePanelWithTheCheckMark) {
