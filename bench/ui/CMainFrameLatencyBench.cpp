@@ -3,7 +3,7 @@
 // and the refresh timer of the status bar going as in the program.
 #include "shell/CMainFrame.h"
 
-#include "BenchScenes.h"
+#include "DocumentScenes.h"
 #include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
 #include "views/CRuvo01View.h"
@@ -28,18 +28,7 @@ void LoadSolarSystem(CRuvo01Doc& doc) {
 }
 
 void LoadCluster(CRuvo01Doc& doc, int count) {
-    const bench::ClusterScene scene = bench::MakeClusterScene(count);
-    for (CCelestialBody body : scene.bodies) {
-        doc.InsertBody(body);
-    }
-    CTimeMeasure step;
-    step.SetUnit(0);
-    step.SetValue(scene.timeStep);
-    doc.SetTimeStep(step);
-    CDistanceMeasure distance;
-    distance.SetUnit(0);
-    distance.SetValue(scene.distanceScale);
-    doc.SetDistanceScale(distance);
+    bench::LoadClusterScene(doc, bench::MakeClusterScene(count));
 }
 
 // Lets the event loop run for ms milliseconds.

@@ -2,7 +2,7 @@
 // that bound it: the compute rate (steps per second with nothing drawn) and 1 / DrawState.
 #include "views/CViewSimulation2d.h"
 
-#include "BenchScenes.h"
+#include "DocumentScenes.h"
 #include "core/CBodyList.h"
 #include "core/CStateBuffer.h"
 #include "document/CRuvo01Doc.h"
@@ -25,21 +25,12 @@ namespace {
 void LoadCluster(CRuvo01Doc& doc, int count) {
     const bench::ClusterScene scene = bench::MakeClusterScene(count);
     double speed2 = 0.0;
-    for (CCelestialBody body : scene.bodies) {
+    bench::LoadClusterScene(doc, scene, [&speed2](CCelestialBody& body) {
         body.SetTrail(1);
         body.SetShowVelocity(1);
         const CVector3 v = body.GetVelocity();
         speed2 += v.x * v.x + v.z * v.z;
-        doc.InsertBody(body);
-    }
-    CTimeMeasure step;
-    step.SetUnit(0);
-    step.SetValue(scene.timeStep);
-    doc.SetTimeStep(step);
-    CDistanceMeasure distance;
-    distance.SetUnit(0);
-    distance.SetValue(scene.distanceScale);
-    doc.SetDistanceScale(distance);
+    });
     CVelocityMeasure velocity;
     velocity.SetUnit(0);
     velocity.SetValue(std::sqrt(speed2 / count) / 20.0);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "BenchScenes.h"
+#include "document/CRuvo01Doc.h"
+
+#include <functional>
+
+namespace bench {
+
+// Puts the scene's bodies into doc, each passed through prepare first when one is given, and
+// takes the scene's time step (s) and distance scale (m per pixel). User-interface thread.
+inline void LoadClusterScene(CRuvo01Doc& doc, const ClusterScene& scene,
+                             const std::function<void(CCelestialBody&)>& prepare = {}) {
+    for (CCelestialBody body : scene.bodies) {
+        if (prepare) {
+            prepare(body);
+        }
+        doc.InsertBody(body);
+    }
+    CTimeMeasure step;
+    step.SetUnit(0);
+    step.SetValue(scene.timeStep);
+    doc.SetTimeStep(step);
+    CDistanceMeasure distance;
+    distance.SetUnit(0);
+    distance.SetValue(scene.distanceScale);
+    doc.SetDistanceScale(distance);
+}
+
+} // namespace bench
