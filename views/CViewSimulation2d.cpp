@@ -293,37 +293,37 @@ bool CViewSimulation2d::GetObjectCopy(int bodyId, CBody2d& out) const {
     return true;
 }
 
+void CViewSimulation2d::UpdateShownBodies(
+    const std::function<void(CBody2d&, const CCelestialBody&, const Mapping&)>& update) {
+    std::lock_guard lock(m_viewLock);
+    ReadScales();
+    Mapping mapping = m_mapping;
+    ReadFrame(mapping);
+    CCelestialBody body;
+    for (auto& object : m_objects) {
+        if (m_doc && m_doc->GetBodyCopyById(object->m_bodyId, body) == 0) {
+            update(*object, body, mapping);
+        }
+    }
+}
+
 void CViewSimulation2d::RepositionAll() {
     {
+        // One hold over both, so no picture shows the new places over the old trails.
         std::lock_guard lock(m_viewLock);
-        ReadScales();
-        Mapping mapping = m_mapping;
-        ReadFrame(mapping);
-        CCelestialBody body;
-        for (auto& object : m_objects) {
-            if (m_doc && m_doc->GetBodyCopyById(object->m_bodyId, body) == 0) {
-                object->m_position = PositionToPlane(body.GetPosition(), mapping);
-                object->m_radius = RadiusToPixels(body.GetRadius(), mapping);
-            }
-        }
+        UpdateShownBodies([](CBody2d& object, const CCelestialBody& body, const Mapping& mapping) {
+            object.m_position = PositionToPlane(body.GetPosition(), mapping);
+            object.m_radius = RadiusToPixels(body.GetRadius(), mapping);
+        });
         ClearTrails();
     }
     update();
 }
 
 void CViewSimulation2d::RearrowAll() {
-    {
-        std::lock_guard lock(m_viewLock);
-        ReadScales();
-        Mapping mapping = m_mapping;
-        ReadFrame(mapping);
-        CCelestialBody body;
-        for (auto& object : m_objects) {
-            if (m_doc && m_doc->GetBodyCopyById(object->m_bodyId, body) == 0) {
-                object->m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
-            }
-        }
-    }
+    UpdateShownBodies([](CBody2d& object, const CCelestialBody& body, const Mapping& mapping) {
+        object.m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
+    });
     update();
 }
 

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -97,6 +98,10 @@ private:
     CBody2d* FindObject(int id) const; // the caller holds the view lock
     void RepositionAll();
     void RearrowAll();
+    // Under the view lock, with the scales and frame read afresh: update on every display object
+    // with a copy of its body.
+    void
+    UpdateShownBodies(const std::function<void(CBody2d&, const CCelestialBody&, const Mapping&)>& update);
     void ClearTrails();
     void ReadScales();
     void EnsureCanvas(const QSize& size);
