@@ -24,7 +24,7 @@ constexpr long long kStepsPerLoad = 1000;
 // Steps per timed run: enough that starting and ending a run is a small share of its time.
 int StepsPerRun(int count) {
     if (count >= 1000) {
-        return 20;
+        return 50;
     }
     return count >= 100 ? 200 : 2000;
 }
@@ -49,15 +49,18 @@ void BM_EngineStep(benchmark::State& state) {
     engine->SetRecordingMemoryBudget(std::numeric_limits<std::size_t>::max());
 
     const int steps = StepsPerRun(count);
-    long long done = 0;
+    long long done = kStepsPerLoad;
+    double engineSeconds = 0.0;
+    double integratorSeconds = 0.0;
     for (auto _ : state) {
         if (done >= kStepsPerLoad) {
+            // Outside the timed part: a fresh start, and a recording begun afresh. In between, the
+            // history grows as in a real recording, and nothing is freed.
             engine->RequestStop();
             engine->GetWorkingList().CopyFrom(engine->GetInitialList());
+            engine->SetRecording(recording ? 1 : 0);
             done = 0;
         }
-        // Switching recording on again clears the last run's records, outside the timed part.
-        engine->SetRecording(recording ? 1 : 0);
         engine->SetStepBudget(steps);
         buffer->ClearAbort();
         std::thread display([&buffer] {
@@ -70,14 +73,31 @@ void BM_EngineStep(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         display.join();
         done += steps;
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double run = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(run);
+        engineSeconds += run;
+
+        // The integrator alone, as many steps on the state the run reached, right after it: the
+        // two figures see the same machine, so their ratio holds even when the machine's speed
+        // drifts between runs.
+        const auto alone = std::chrono::steady_clock::now();
+        for (int k = 0; k < steps; ++k) {
+            integrator->Step(scene.timeStep);
+        }
+        integratorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - alone).count();
     }
     CCelestialBody first;
     engine->GetBody(0, first);
     benchmark::DoNotOptimize(first);
-    // One iteration is a run of several steps; the counter gives the time of one step (s).
+    // One iteration is a run of several steps; per_step is the time of one engine step (s),
+    // integrator_step that of the integrator's Step alone, and ratio the first over the second.
     state.counters["per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
+    const double totalSteps = static_cast<double>(state.iterations()) * steps;
+    if (totalSteps > 0 && integratorSeconds > 0.0) {
+        state.counters["integrator_step"] = integratorSeconds / totalSteps;
+        state.counters["ratio"] = engineSeconds / integratorSeconds;
+    }
     state.SetItemsProcessed(state.iterations() * steps);
 }
 

@@ -63,16 +63,24 @@ BENCHMARK(BM_StateBufferTwoThreads)
     ->Arg(1000)
     ->UseRealTime();
 
-// Building and appending one record of a step while recording.
+// Building and appending one record of a step while recording, on one thread: the states of
+// the bodies against a roster the records share.
 void BM_RunHistoryAppend(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    CBodyList working;
-    LoadList(working, count);
+    auto roster = std::make_shared<CBodyList>();
+    LoadList(*roster, count);
+    const CRunRecord::Roster shared = roster;
     CRunHistory history;
+    CCelestialBody body;
     for (auto _ : state) {
-        auto record = std::make_unique<CBodyList>();
-        record->CopyFrom(working);
-        history.Append(std::move(record));
+        std::unique_ptr<double[]> states(
+            new double[static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody]);
+        for (int i = 0; i < count; ++i) {
+            shared->GetAt(i, body);
+            CRunRecord::StoreState(body,
+                                   states.get() + static_cast<std::size_t>(i) * CRunRecord::kValuesPerBody);
+        }
+        history.Append(std::make_unique<CRunRecord>(shared, std::move(states), 1.0));
         if (history.GetCount() >= 2000) {
             state.PauseTiming();
             history.DeleteAll();

@@ -41,7 +41,7 @@ int CBodyList::GetAt(int index, CCelestialBody& out) const {
 
 int CBodyList::GetById(int id, CCelestialBody& out) const {
     std::lock_guard guard(m_lock);
-    const int index = IndexOfId(id);
+    const int index = FindIndex(id);
     if (index < 0) {
         return -1;
     }
@@ -63,12 +63,12 @@ const CCelestialBody* CBodyList::GetPtrAt(int index) const {
 
 int CBodyList::ContainsId(int id) const {
     std::lock_guard guard(m_lock);
-    return IndexOfId(id) >= 0 ? 1 : 0;
+    return FindIndex(id) >= 0 ? 1 : 0;
 }
 
 CCelestialBody* CBodyList::FindById(int id) {
     std::lock_guard guard(m_lock);
-    const int index = IndexOfId(id);
+    const int index = FindIndex(id);
     return index < 0 ? nullptr : &m_bodies[index];
 }
 
@@ -78,7 +78,7 @@ const CCelestialBody* CBodyList::FindById(int id) const {
 
 int CBodyList::Update(const CCelestialBody& body) {
     std::lock_guard guard(m_lock);
-    const int index = IndexOfId(body.GetId());
+    const int index = FindIndex(body.GetId());
     if (index >= 0) {
         m_bodies[index] = body;
     }
@@ -87,7 +87,7 @@ int CBodyList::Update(const CCelestialBody& body) {
 
 int CBodyList::RemoveById(int id) {
     std::lock_guard guard(m_lock);
-    const int index = IndexOfId(id);
+    const int index = FindIndex(id);
     if (index < 0) {
         return -1;
     }
@@ -123,6 +123,17 @@ void CBodyList::Swap(CBodyList& other) {
     std::swap(m_time, other.m_time);
 }
 
+CCelestialBody* CBodyList::ShapeLike(const CBodyList& source) {
+    std::scoped_lock guard(m_lock, source.m_lock);
+    if (&source == this) {
+        return m_bodies.empty() ? nullptr : m_bodies.data();
+    }
+    m_bodies.resize(source.m_bodies.size());
+    m_indexOfId = source.m_indexOfId;
+    m_time = source.m_time;
+    return m_bodies.empty() ? nullptr : m_bodies.data();
+}
+
 void CBodyList::CopyBodiesTo(std::vector<CCelestialBody>& out) const {
     std::lock_guard guard(m_lock);
     out.assign(m_bodies.begin(), m_bodies.end());
@@ -146,6 +157,11 @@ double CBodyList::GetTime() const {
 }
 
 int CBodyList::IndexOfId(int id) const {
+    std::lock_guard guard(m_lock);
+    return FindIndex(id);
+}
+
+int CBodyList::FindIndex(int id) const {
     if (id >= 0 && id < kDenseIdLimit) {
         return id < static_cast<int>(m_indexOfId.size()) ? m_indexOfId[id] : -1;
     }

@@ -23,6 +23,8 @@ public:
     int GetAt(int index, CCelestialBody& out) const;
     // Copies the first body with this id into out: 0, or -1 (out unchanged) when none has it.
     int GetById(int id, CCelestialBody& out) const;
+    // Index of the first body with this id, or -1.
+    int IndexOfId(int id) const;
     CCelestialBody* GetPtrAt(int index);
     const CCelestialBody* GetPtrAt(int index) const;
     int ContainsId(int id) const;
@@ -38,6 +40,10 @@ public:
     void CopyFrom(const CBodyList& source);
     // Exchanges the contents (bodies and time) of the two lists, without copying a body.
     void Swap(CBodyList& other);
+    // Makes this list as long as source, with source's ids at the same places and its time, and
+    // returns the first body (null when empty) for the caller to overwrite, every one of them,
+    // possibly from several threads, before the list is used again: a state filled in parallel.
+    CCelestialBody* ShapeLike(const CBodyList& source);
     // Copies every body into out, in list order, under one lock.
     void CopyBodiesTo(std::vector<CCelestialBody>& out) const;
     void Reserve(int count);
@@ -53,7 +59,7 @@ private:
     // Ids below this bound are found through a dense index; others by a linear search.
     static constexpr int kDenseIdLimit = 1 << 16;
 
-    int IndexOfId(int id) const;
+    int FindIndex(int id) const; // the caller holds the lock
     void RebuildIndex();
 
     std::vector<CCelestialBody> m_bodies;

@@ -440,6 +440,11 @@ struct CIntegrator::Work {
         StoreStart(i, body);
     }
 
+    CIntegrator::StartState Start(int i, double mass) const {
+        return {CVector3(x[0][i], y[0][i], z[0][i]), CVector3(vx[0][i], vy[0][i], vz[0][i]),
+                CVector3(ax[0][i], ay[0][i], az[0][i]), -kG * mass * pull[i]};
+    }
+
     void StoreStart(int i, CCelestialBody& body) const {
         body.SetAcceleration(CVector3(ax[0][i], ay[0][i], az[0][i]));
         body.SetPotentialEnergy(-kG * body.GetMass() * pull[i]);
@@ -537,6 +542,10 @@ int CIntegrator::ThreadsFor(int count) const {
 }
 
 int CIntegrator::Step(double dt) {
+    return Step(dt, nullptr);
+}
+
+int CIntegrator::Step(double dt, StepObserver* observer) {
     const int n = m_count;
     if (n == 0) {
         return 0;
@@ -564,7 +573,13 @@ int CIntegrator::Step(double dt) {
         },
         [&](int i) {
             w.Accelerate<false>(3, i, n);
+            if (observer == nullptr) {
+                w.Finish(i, dt, slots[i]);
+                return;
+            }
+            const StartState start = w.Start(i, slots[i].GetMass());
             w.Finish(i, dt, slots[i]);
+            observer->BodyStepped(i, start, slots[i]);
         });
     return 0;
 }

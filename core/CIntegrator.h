@@ -20,6 +20,26 @@ public:
     // A source this close (m) or closer contributes nothing.
     static constexpr double kMinDistance = 0.005;
 
+    // A body at the start of a step, with the acceleration (m/s^2) and potential energy (J)
+    // evaluated there.
+    struct StartState {
+        CVector3 position;
+        CVector3 velocity;
+        CVector3 acceleration;
+        double potentialEnergy = 0.0;
+    };
+
+    // Told of each body as a step finishes it, on the thread that finished it, so that work on
+    // the results is shared out like the step itself. Calls for different slots may run at the
+    // same time; each slot is reported once. end is the slot after the step.
+    class StepObserver {
+    public:
+        virtual void BodyStepped(int slot, const StartState& start, const CCelestialBody& end) = 0;
+
+    protected:
+        ~StepObserver() = default;
+    };
+
     CIntegrator();
     virtual ~CIntegrator();
     CIntegrator(const CIntegrator&) = delete;
@@ -32,6 +52,8 @@ public:
     // Advances every loaded body by dt seconds. Each body's stored acceleration and potential
     // energy become those evaluated at its start-of-step position. Returns 0.
     int Step(double dt);
+    // As Step, telling observer (when given) of every body.
+    int Step(double dt, StepObserver* observer);
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;
 

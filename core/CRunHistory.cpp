@@ -5,20 +5,21 @@
 
 namespace {
 
-// Per record beyond its bodies: the history's handle and the shared handle's control block.
+// Per record beyond its states: the history's handle and the shared handle's control block.
 constexpr std::size_t kRecordOverhead = sizeof(CRunHistory::Record) + 32;
 
 } // namespace
 
-int CRunHistory::Append(std::unique_ptr<CBodyList> record) {
+int CRunHistory::Append(std::unique_ptr<CRunRecord> record) {
     if (!record) {
         return 0;
     }
-    const std::size_t bytes = RecordBytes(record->GetCount());
     try {
         Record shared(std::move(record));
         std::lock_guard guard(m_lock);
-        m_records.push_back(std::move(shared));
+        const std::size_t bytes = AddedBytes(shared->GetRoster(), shared->GetCount());
+        m_records.push_back(shared);
+        m_lastRoster = shared->GetRoster();
         m_bytes += bytes;
     } catch (const std::bad_alloc&) {
         // Out of memory for a long recording: the record is dropped and the caller decides
@@ -33,6 +34,7 @@ void CRunHistory::DeleteAll() {
     {
         std::lock_guard guard(m_lock);
         old.swap(m_records);
+        m_lastRoster.reset();
         m_bytes = 0;
     }
     // The records are released here, outside the lock; those a reader still holds live on
@@ -57,7 +59,21 @@ std::size_t CRunHistory::GetMemoryBytes() const {
     return m_bytes;
 }
 
+std::size_t CRunHistory::BytesToAppend(const CRunRecord::Roster& roster, int count) const {
+    std::lock_guard guard(m_lock);
+    return AddedBytes(roster, count);
+}
+
+std::size_t CRunHistory::AddedBytes(const CRunRecord::Roster& roster, int count) const {
+    const std::size_t states = RecordBytes(count);
+    return roster && roster != m_lastRoster ? states + RosterBytes(roster->GetCount()) : states;
+}
+
 std::size_t CRunHistory::RecordBytes(int count) {
+    return CRunRecord::StateBytes(count) + kRecordOverhead;
+}
+
+std::size_t CRunHistory::RosterBytes(int count) {
     const std::size_t bodies = count > 0 ? static_cast<std::size_t>(count) : 0;
     // The list's own id index holds about one int per body.
     return sizeof(CBodyList) + bodies * (sizeof(CCelestialBody) + sizeof(int)) + kRecordOverhead;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CBodyList.h"
+#include "core/CRunRecord.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,24 +12,31 @@
 // the graphs may read while the compute thread appends. Thread-safe (its own lock).
 class CRunHistory {
 public:
-    using Record = std::shared_ptr<const CBodyList>;
+    using Record = std::shared_ptr<const CRunRecord>;
 
     CRunHistory() = default;
     virtual ~CRunHistory() = default;
 
     // Takes ownership of the record; 0 (nothing happens for no record), -1 when it cannot be stored.
-    int Append(std::unique_ptr<CBodyList> record);
+    int Append(std::unique_ptr<CRunRecord> record);
     void DeleteAll();
     int GetCount() const;
     // Record index (0 = oldest), or none.
     Record GetRecord(int index) const;
-    // Approximate memory held by the records, in bytes.
+    // Approximate memory held by the records and their rosters, in bytes.
     std::size_t GetMemoryBytes() const;
-    // Approximate memory one record of count bodies takes, in bytes.
+    // What appending a record of count bodies with this roster would add to GetMemoryBytes: its
+    // states, and the roster when the last record appended had another.
+    std::size_t BytesToAppend(const CRunRecord::Roster& roster, int count) const;
+    // Approximate memory of one record's states, and of a roster, of count bodies.
     static std::size_t RecordBytes(int count);
+    static std::size_t RosterBytes(int count);
 
 private:
+    std::size_t AddedBytes(const CRunRecord::Roster& roster, int count) const; // lock held
+
     mutable std::mutex m_lock;
     std::vector<Record> m_records;
+    CRunRecord::Roster m_lastRoster; // of the newest record: consecutive records share it
     std::size_t m_bytes = 0;
 };

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -17,13 +14,6 @@ namespace {
 constexpr int kTimeUnitHour = 2;
 constexpr int kVelocityUnitKmPerSecond = 1;
 constexpr int kDistanceUnitKm = 1;
-
-// From this many bodies a run builds its records on a helper thread, beside the next step:
-// fresh memory for a large record costs the compute thread a good part of a step on many cores,
-// while for a small record waking the helper would cost more than the record.
-constexpr std::size_t kHelperBodies = 256;
-// Records handed to the helper and not yet stored; the compute thread waits beyond this.
-constexpr std::size_t kMaxPendingRecords = 2;
 
 constexpr const char* kMemoryLimitMessage = "Grabación detenida: se alcanzó el límite de memoria.";
 constexpr const char* kCentreOfMassMessage = "ERROR retorna NULL, en calculo centro de masas";
@@ -41,27 +31,38 @@ std::size_t DefaultRecordingBudget() {
 
 } // namespace
 
-// Records on their way into the history. promised counts the records the steps decided to
-// keep (under the engine's recording lock); settled those stored or refused since (under lock).
-struct CSimulation::RecordQueue {
-    struct Pending {
-        std::vector<CCelestialBody> bodies;
-        double time = 0.0;
-    };
+// Where the integrator's team puts each body it finishes: the write-back into the working
+// list and the step record's state are shared out with the force work instead of following
+// it on the compute thread alone.
+struct CSimulation::StepTargets final : CIntegrator::StepObserver {
+    // Per slot: the working body (null for one removed since the load), the id it must have, and
+    // a mark left when it has another (then the body is found by id after the step).
+    CCelestialBody* const* stored = nullptr;
+    const int* ids = nullptr;
+    unsigned char* missed = nullptr;
+    CCelestialBody* handOff = nullptr; // the state to hand off, laid out as the slots
+    double* states = nullptr;          // per slot: the record's values, when recording
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Pending> pending;
-    std::vector<std::vector<CCelestialBody>> spare; // scratch back from the helper, storage kept
-    bool building = false;
-    bool closing = false;
-    unsigned long long promised = 0;
-    unsigned long long settled = 0;
-    std::thread helper; // started and joined by the compute thread
+    void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
+        if (stored != nullptr) {
+            CCelestialBody* body = stored[slot];
+            const bool found = body != nullptr && body->GetId() == ids[slot];
+            if (found) {
+                *body = end;
+            }
+            missed[slot] = found || body == nullptr ? 0 : 1;
+        }
+        if (handOff != nullptr) {
+            handOff[slot] = end;
+        }
+        if (states != nullptr) {
+            CRunRecord::StoreState(start.position, start.velocity, start.acceleration, start.potentialEnergy,
+                                   states + static_cast<std::size_t>(slot) * CRunRecord::kValuesPerBody);
+        }
+    }
 };
 
-CSimulation::CSimulation()
-    : m_recordingBudget(DefaultRecordingBudget()), m_recordQueue(std::make_unique<RecordQueue>()) {
+CSimulation::CSimulation() : m_recordingBudget(DefaultRecordingBudget()) {
     // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
     m_timeStep.SetUnit(kTimeUnitHour);
     m_timeStep.SetValue(1.0);
@@ -71,9 +72,7 @@ CSimulation::CSimulation()
     m_distanceScale.SetValue(100.0);
 }
 
-CSimulation::~CSimulation() {
-    StopRecorder();
-}
+CSimulation::~CSimulation() = default;
 
 // ---- Bodies.
 
@@ -177,186 +176,208 @@ void CSimulation::ApplyThreadCount() {
     }
 }
 
-int CSimulation::DoStep(double dt, CStateBuffer* out, bool inRun) {
+int CSimulation::DoStep(double dt, CStateBuffer* out) {
     CIntegrator* integrator = m_integrator.load();
-    const bool recording = m_recording.load() != 0;
     // Read before the bodies: a change that lands later is seen by the next step.
     const unsigned edits = m_workingEdits.load();
-    bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
-                  m_working.GetCount() != m_slotsListCount;
-    if (reload || recording) {
+    const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
+                        m_working.GetCount() != m_slotsListCount;
+    if (reload || integrator == nullptr) {
         // One lock for the whole copy: the step starts from one consistent state, and the count
         // is whatever the list holds now, so a body removed during a run is simply not there.
         m_working.CopyBodiesTo(m_stepBodies);
-        reload = reload || static_cast<int>(m_stepBodies.size()) != m_slotsListCount;
+        m_roster.reset(); // the next record describes these bodies
     }
-    if (integrator != nullptr) {
-        if (reload) {
-            const int count = static_cast<int>(m_stepBodies.size());
-            const int loaded = std::min(count, CIntegrator::kCapacity);
-            integrator->Clear();
-            m_stepIds.resize(static_cast<std::size_t>(loaded));
-            for (int i = 0; i < loaded; ++i) {
-                integrator->Add(m_stepBodies[i]);
-                m_stepIds[i] = m_stepBodies[i].GetId();
-            }
-            m_slotsListCount = count;
-        }
-        integrator->Step(dt);
-    }
-
-    if (integrator != nullptr) {
-        // The integrator copies straight into the stored body; a body removed since the load is
-        // skipped. The step record takes the start-of-step acceleration and potential energy.
-        auto lock = m_working.Lock();
-        const int loaded = static_cast<int>(m_stepIds.size());
+    const int count = static_cast<int>(m_stepBodies.size());
+    const int loaded = integrator != nullptr ? std::min(count, CIntegrator::kCapacity) : 0;
+    if (integrator != nullptr && reload) {
+        integrator->Clear();
+        m_stepIds.resize(static_cast<std::size_t>(loaded));
         for (int i = 0; i < loaded; ++i) {
-            CCelestialBody* stored = m_working.FindById(m_stepIds[i]);
-            if (stored == nullptr) {
-                continue;
+            integrator->Add(m_stepBodies[i]);
+            m_stepIds[i] = m_stepBodies[i].GetId();
+        }
+        m_slotsListCount = count;
+        std::vector<int> ids = m_stepIds;
+        std::sort(ids.begin(), ids.end());
+        m_slotsDistinct = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    }
+
+    // The recording flag is read once, at the start of the step, with the recording it belongs to.
+    unsigned recordingEpoch = 0;
+    bool recording = false;
+    {
+        std::lock_guard guard(m_recordingLock);
+        recordingEpoch = m_recordingEpoch;
+        recording = m_recording.load() != 0;
+    }
+    std::unique_ptr<double[]> states = recording ? AllocateRecord(count) : nullptr;
+
+    // When the display has room, the slot the state goes into is taken first, so the team can
+    // fill it with the results; otherwise the state is handed off after the step, as it waits.
+    CBodyList* handOff = out != nullptr ? out->TryBeginPut() : nullptr;
+
+    StepTargets targets;
+    targets.states = states.get();
+    bool handedOff = false;
+    {
+        auto lock = m_working.Lock();
+        if (integrator != nullptr) {
+            PrepareTargets(reload, loaded);
+            if (m_slotsDistinct) {
+                targets.stored = m_stepTargets.data();
+                targets.ids = m_stepIds.data();
+                targets.missed = m_stepMissed.data();
+                // Laid out as the slots, the state to hand off is filled by the team as well.
+                if (handOff != nullptr && m_targetsInOrder) {
+                    targets.handOff = handOff->ShapeLike(m_working);
+                }
             }
-            integrator->Get(i, *stored);
-            if (recording && i < static_cast<int>(m_stepBodies.size()) &&
-                m_stepBodies[i].GetId() == m_stepIds[i]) {
-                m_stepBodies[i].SetAcceleration(stored->GetAcceleration());
-                m_stepBodies[i].SetPotentialEnergy(stored->GetPotentialEnergy());
+            integrator->Step(dt, &targets);
+            handedOff = targets.handOff != nullptr && !WriteBackMissed(loaded);
+            if (!m_slotsDistinct) {
+                // Bodies that share an id are written back one after another, as the first body
+                // with that id.
+                for (int i = 0; i < loaded; ++i) {
+                    if (m_stepTargets[i] != nullptr) {
+                        integrator->Get(i, *m_stepTargets[i]);
+                    }
+                }
+            }
+        }
+        m_slotsCurrent = integrator != nullptr;
+        m_slotsOwner = integrator;
+        m_slotsEdits = edits;
+
+        const double time = m_simulatedTime.load() + dt;
+        m_simulatedTime.store(time);
+        m_working.SetTime(time);
+        if (handOff != nullptr) {
+            if (handedOff) {
+                handOff->SetTime(time);
+            } else {
+                handOff->CopyFrom(m_working);
             }
         }
     }
-    m_slotsCurrent = integrator != nullptr;
-    m_slotsOwner = integrator;
-    m_slotsEdits = edits;
-
-    const double time = m_simulatedTime.load() + dt;
-    m_simulatedTime.store(time);
-    m_working.SetTime(time);
+    if (states) {
+        // Bodies the integrator has no slot for are recorded as they stand.
+        for (int i = loaded; i < count; ++i) {
+            CRunRecord::StoreState(m_stepBodies[i],
+                                   states.get() + static_cast<std::size_t>(i) * CRunRecord::kValuesPerBody);
+        }
+    }
 
     int result = 0;
-    if (out != nullptr) {
-        result = out->Put(m_working) == 0 ? 0 : -1;
+    if (handOff != nullptr) {
+        result = out->CommitPut();
+    } else if (out != nullptr) {
+        result = out->Put(m_working);
     }
-    // Recording switched on in the middle of this step starts with the next one, whose start
-    // the step reads.
-    if (recording) {
-        RecordStep(time, inRun);
+    if (states) {
+        AppendRecord(std::move(states), m_simulatedTime.load(), recordingEpoch);
     }
     return result;
 }
 
-void CSimulation::RecordStep(double time, bool inRun) {
-    RecordQueue& queue = *m_recordQueue;
-    {
-        std::lock_guard guard(m_recordingLock);
-        if (m_recording.load() == 0) {
-            return;
-        }
-        ++queue.promised;
-    }
-    // Once the helper has records of this run, the rest follow it, so they stay in step order.
-    if (!inRun || (m_stepBodies.size() < kHelperBodies && !queue.helper.joinable())) {
-        StoreRecord(m_stepBodies, time);
-        {
-            std::lock_guard guard(queue.lock);
-            ++queue.settled;
-        }
-        queue.changed.notify_all();
+void CSimulation::PrepareTargets(bool reload, int loaded) {
+    const int listCount = m_working.GetCount();
+    CCelestialBody* first = m_working.GetPtrAt(0);
+    // The pointers stay good while the list keeps its storage and length; anything else that
+    // changes it is caught by the id test in the team and written back afterwards.
+    if (!reload && first == m_targetsFirst && listCount == m_targetsListCount) {
         return;
     }
-
-    if (!queue.helper.joinable()) {
-        queue.closing = false;
-        queue.helper = std::thread([this] { RecorderLoop(); });
+    m_stepTargets.resize(static_cast<std::size_t>(loaded));
+    m_stepMissed.assign(static_cast<std::size_t>(loaded), 0);
+    bool inOrder = listCount == loaded;
+    for (int i = 0; i < loaded; ++i) {
+        m_stepTargets[i] = m_working.FindById(m_stepIds[i]);
+        inOrder = inOrder && m_stepTargets[i] == first + i;
     }
-    std::vector<CCelestialBody> next;
-    {
-        std::unique_lock lock(queue.lock);
-        queue.changed.wait(
-            lock, [&queue] { return queue.pending.size() + (queue.building ? 1 : 0) < kMaxPendingRecords; });
-        if (!queue.spare.empty()) {
-            next = std::move(queue.spare.back());
-            queue.spare.pop_back();
-        }
-        queue.pending.push_back({std::move(m_stepBodies), time});
-    }
-    queue.changed.notify_all();
-    // A scratch an earlier record came back in: its storage is warm, so the next copy into it
-    // allocates nothing.
-    m_stepBodies = std::move(next);
+    m_targetsInOrder = inOrder;
+    m_targetsFirst = first;
+    m_targetsListCount = listCount;
 }
 
-void CSimulation::StoreRecord(const std::vector<CCelestialBody>& bodies, double time) {
-    const int count = static_cast<int>(bodies.size());
-    const std::size_t needed = CRunHistory::RecordBytes(count);
-    const auto fits = [&] {
-        const std::size_t held = m_history.GetMemoryBytes();
-        const std::size_t budget = m_recordingBudget.load();
-        return held <= budget && needed <= budget - held;
-    };
-    // Nothing is allocated for a record the budget has no room for.
-    std::unique_ptr<CBodyList> record;
-    if (fits()) {
-        try {
-            record = std::make_unique<CBodyList>();
-            record->Reserve(count);
-            for (const CCelestialBody& body : bodies) {
-                record->Insert(body);
+bool CSimulation::WriteBackMissed(int loaded) {
+    if (!m_slotsDistinct) {
+        return false;
+    }
+    bool missed = false;
+    CIntegrator* integrator = m_integrator.load();
+    for (int i = 0; i < loaded; ++i) {
+        if (m_stepMissed[i] != 0) {
+            missed = true;
+            if (CCelestialBody* body = m_working.FindById(m_stepIds[i])) {
+                integrator->Get(i, *body);
             }
-            record->SetTime(time);
-        } catch (const std::bad_alloc&) {
-            record.reset();
         }
     }
+    if (missed) {
+        m_targetsFirst = nullptr; // looked up again at the next step
+    }
+    return missed;
+}
+
+std::unique_ptr<double[]> CSimulation::AllocateRecord(int count) {
+    bool stopped = false;
+    std::unique_ptr<double[]> states;
+    try {
+        if (!m_roster) {
+            auto roster = std::make_shared<CBodyList>();
+            roster->Reserve(count);
+            for (int i = 0; i < count; ++i) {
+                roster->Insert(m_stepBodies[i]);
+            }
+            m_roster = std::move(roster);
+        }
+        const std::size_t needed = m_history.BytesToAppend(m_roster, count);
+        const std::size_t held = m_history.GetMemoryBytes();
+        const std::size_t budget = m_recordingBudget.load();
+        // Nothing is allocated for a record the budget has no room for.
+        if (held <= budget && needed <= budget - held) {
+            states.reset(new double[static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody]);
+        } else {
+            stopped = true;
+        }
+    } catch (const std::bad_alloc&) {
+        stopped = true;
+    }
+    if (stopped) {
+        StopRecordingForMemory();
+    }
+    return states;
+}
+
+void CSimulation::AppendRecord(std::unique_ptr<double[]> states, double time, unsigned epoch) {
+    auto record = std::make_unique<CRunRecord>(m_roster, std::move(states), time);
+    bool refused = false;
+    {
+        std::lock_guard guard(m_recordingLock);
+        // Recording switched off, or on again (which cleared the history), during the step:
+        // the record belongs to a recording that is over.
+        if (m_recording.load() == 0 || epoch != m_recordingEpoch) {
+            return;
+        }
+        refused = m_history.Append(std::move(record)) != 0;
+    }
+    if (refused) {
+        StopRecordingForMemory();
+    }
+}
+
+void CSimulation::StopRecordingForMemory() {
     bool announce = false;
     {
         std::lock_guard guard(m_recordingLock);
-        const bool stored = record != nullptr && fits() && m_history.Append(std::move(record)) == 0;
-        if (!stored) {
-            // The records made so far stay for the graphs; the run itself goes on.
-            int on = 1;
-            announce = m_recording.compare_exchange_strong(on, 0);
-        }
+        // The records made so far stay for the graphs; the run itself goes on.
+        int on = 1;
+        announce = m_recording.compare_exchange_strong(on, 0);
     }
     if (announce) {
         CMessageSink::ShowMessage(kMemoryLimitMessage);
     }
-}
-
-void CSimulation::RecorderLoop() {
-    RecordQueue& queue = *m_recordQueue;
-    for (;;) {
-        RecordQueue::Pending item;
-        {
-            std::unique_lock lock(queue.lock);
-            queue.changed.wait(lock, [&queue] { return queue.closing || !queue.pending.empty(); });
-            if (queue.pending.empty()) {
-                return;
-            }
-            item = std::move(queue.pending.front());
-            queue.pending.pop_front();
-            queue.building = true;
-        }
-        StoreRecord(item.bodies, item.time);
-        {
-            std::lock_guard lock(queue.lock);
-            queue.building = false;
-            ++queue.settled;
-            queue.spare.push_back(std::move(item.bodies));
-        }
-        queue.changed.notify_all();
-    }
-}
-
-void CSimulation::StopRecorder() {
-    RecordQueue& queue = *m_recordQueue;
-    if (!queue.helper.joinable()) {
-        return;
-    }
-    {
-        std::lock_guard lock(queue.lock);
-        queue.closing = true;
-    }
-    queue.changed.notify_all();
-    queue.helper.join();
 }
 
 void CSimulation::Run(CStateBuffer& out) {
@@ -391,15 +412,13 @@ void CSimulation::Run(CStateBuffer& out) {
                 budgetSpent = true;
                 break;
             }
-            if (DoStep(dt, &out, true) != 0) {
+            if (DoStep(dt, &out) != 0) {
                 aborted = true;
                 break;
             }
             ++steps;
         }
     }
-    // Every record of the run is in the history when Run returns.
-    StopRecorder();
     if (aborted) {
         // Nobody is drawing any more: keep what was reached, as a pause would.
         int running = kRunning;
@@ -426,7 +445,7 @@ void CSimulation::StepOnce() {
     const double dt = GetTimeStep().GetValueSI();
     if (m_working.GetCount() > 0) {
         m_slotsCurrent = false;
-        DoStep(dt, nullptr, false);
+        DoStep(dt, nullptr);
     }
 }
 
@@ -659,20 +678,10 @@ int CSimulation::FrameToAbsoluteVelocity(const CVector3& in, CVector3& out) cons
 // ---- Recording.
 
 int CSimulation::SetRecording(int on) {
-    RecordQueue& queue = *m_recordQueue;
-    unsigned long long promised = 0;
-    {
-        std::lock_guard guard(m_recordingLock);
-        m_recording.store(0);
-        promised = queue.promised;
-    }
-    // Records of steps made before this call land first: after it, the history is final
-    // (off) or empty (on). At most a couple are on their way.
-    {
-        std::unique_lock lock(queue.lock);
-        queue.changed.wait(lock, [&] { return queue.settled >= promised; });
-    }
     std::lock_guard guard(m_recordingLock);
+    // A step in progress keeps its record out of what this call leaves: the history as it
+    // stands (off) or an empty one (on).
+    ++m_recordingEpoch;
     if (on == 1) {
         m_history.DeleteAll();
     }

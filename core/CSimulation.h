@@ -20,8 +20,7 @@ class CStateBuffer;
 // the reference frame, the time step and display scales, the simulated time and the recording
 // of a run. Run runs on the compute thread; everything else on the user-interface thread,
 // except where a comment says any thread. Body lists lock themselves; settings (time step,
-// scales, frame) sit behind the engine's settings lock and are read as copies. A run of many
-// bodies builds its records on a helper thread of its own, which ends before Run returns.
+// scales, frame) sit behind the engine's settings lock and are read as copies.
 class CSimulation {
 public:
     static constexpr int kStopped = 0;
@@ -118,18 +117,25 @@ public:
     std::size_t GetRecordingMemoryBudget() const;
 
 private:
-    struct RecordQueue;
+    struct StepTargets;
 
     // One step of dt seconds; hands the state to out when given. 0, or -1 when out was aborted.
-    // inRun: the step belongs to Run, whose records may be stored by the recording helper.
-    int DoStep(double dt, CStateBuffer* out, bool inRun);
-    // Stores the step's record (the start-of-step bodies in m_stepBodies) while recording is on.
-    void RecordStep(double time, bool inRun);
-    // Builds a record of these bodies and appends it, unless that would pass the memory budget.
-    void StoreRecord(const std::vector<CCelestialBody>& bodies, double time);
-    // The recording helper's loop; and its end, which waits for every record handed to it.
-    void RecorderLoop();
-    void StopRecorder();
+    int DoStep(double dt, CStateBuffer* out);
+    // Under the working list's lock: the working body of each of the loaded slots, looked up
+    // again after a reload or a change of the list's storage.
+    void PrepareTargets(bool reload, int loaded);
+    // Writes back, by id, the slots whose working body was not where the team looked for it.
+    // True when there was any.
+    bool WriteBackMissed(int loaded);
+    // Storage for the states of a record of the first count step bodies (and their roster, when
+    // the bodies were reloaded since the last record); none when the budget has no room for it,
+    // in which case recording is switched off.
+    std::unique_ptr<double[]> AllocateRecord(int count);
+    // Appends the step's record, unless recording was switched off or on again since the step
+    // read the flag (epoch).
+    void AppendRecord(std::unique_ptr<double[]> states, double time, unsigned epoch);
+    // Switches recording off (the records are kept) and says why, once.
+    void StopRecordingForMemory();
     // Gives the integrator the thread-count setting; takes the settings lock.
     void ApplyThreadCount();
     // Weighted mean of position (or velocity) over the working bodies; see the source.
@@ -157,19 +163,25 @@ private:
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
     CRunHistory m_history;
-    // Held across the test of the recording flag and the count of records promised, and across
-    // SetRecording's changes, so a record of an earlier recording never lands in a history that
-    // was just cleared.
+    // Held across SetRecording's changes and a step's reading and appending, so a record of an
+    // earlier recording never lands in a history that was just cleared.
     mutable std::mutex m_recordingLock;
     std::atomic<int> m_recording{0};
+    unsigned m_recordingEpoch = 0; // raised by every SetRecording
     std::atomic<std::size_t> m_recordingBudget{0};
-    std::unique_ptr<RecordQueue> m_recordQueue;
 
     // Step scratch, touched by the one thread that steps (the compute thread during a run).
     // Reused by every step, so a step allocates nothing per body.
-    std::vector<CCelestialBody> m_stepBodies; // start-of-step bodies: the step record's contents
-    std::vector<int> m_stepIds;               // id of each loaded integrator slot
-    bool m_slotsCurrent = false; // the integrator's slots hold the working bodies as written back
+    std::vector<CCelestialBody> m_stepBodies;   // the working bodies as last loaded
+    std::vector<int> m_stepIds;                 // id of each loaded integrator slot
+    std::vector<CCelestialBody*> m_stepTargets; // working body of each slot during a step
+    std::vector<unsigned char> m_stepMissed;    // slots whose working body was elsewhere
+    CCelestialBody* m_targetsFirst = nullptr;   // the list's storage the targets point into
+    int m_targetsListCount = -1;
+    bool m_targetsInOrder = false; // slot i's working body is the list's body i
+    CRunRecord::Roster m_roster;   // the loaded bodies, shared by their records
+    bool m_slotsDistinct = true;   // no two loaded slots share an id
+    bool m_slotsCurrent = false;   // the integrator's slots hold the working bodies as written back
     CIntegrator* m_slotsOwner = nullptr;
     unsigned m_slotsEdits = 0;
     int m_slotsListCount = 0;

@@ -5,15 +5,40 @@ CStateBuffer::CStateBuffer() = default;
 CStateBuffer::~CStateBuffer() = default;
 
 int CStateBuffer::Put(const CBodyList& state) {
+    CBodyList* slot = BeginPut();
+    if (slot == nullptr) {
+        return -1;
+    }
+    // The slot keeps its storage from earlier laps, so a warmed-up ring copies without allocating.
+    slot->CopyFrom(state);
+    return CommitPut();
+}
+
+CBodyList* CStateBuffer::BeginPut() {
+    std::unique_lock lock(m_lock);
+    // The count is the truth; a wake-up only means it is worth looking again.
+    m_space.wait(lock, [this] { return m_aborted || m_count < kCapacity; });
+    if (m_aborted) {
+        return nullptr;
+    }
+    // Not pending, so the consumer leaves it alone until CommitPut.
+    return &m_slots[m_writeIndex];
+}
+
+CBodyList* CStateBuffer::TryBeginPut() {
+    std::lock_guard guard(m_lock);
+    if (m_aborted || m_count >= kCapacity) {
+        return nullptr;
+    }
+    return &m_slots[m_writeIndex];
+}
+
+int CStateBuffer::CommitPut() {
     {
-        std::unique_lock lock(m_lock);
-        // The count is the truth; a wake-up only means it is worth looking again.
-        m_space.wait(lock, [this] { return m_aborted || m_count < kCapacity; });
+        std::lock_guard guard(m_lock);
         if (m_aborted) {
             return -1;
         }
-        // The slot keeps its storage from earlier laps, so a warmed-up ring copies without allocating.
-        m_slots[m_writeIndex].CopyFrom(state);
         m_writeIndex = (m_writeIndex + 1) % kCapacity;
         ++m_count;
     }

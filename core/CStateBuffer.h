@@ -20,6 +20,13 @@ public:
 
     // Producer. Copies state into the ring, waiting while ten are pending. 0, or -1 when aborted.
     int Put(const CBodyList& state);
+    // Producer, Put in two halves: BeginPut waits while ten are pending and gives the slot the
+    // next state goes into (none when aborted); the producer fills it, without the buffer's lock,
+    // and hands it over with CommitPut: 0, or -1 when the buffer was aborted meanwhile.
+    CBodyList* BeginPut();
+    // As BeginPut, without waiting: none when ten are pending or the buffer is aborted.
+    CBodyList* TryBeginPut();
+    int CommitPut();
     // Consumer. Moves the oldest state into out, waiting while none is pending. 0, or -1 when aborted.
     int Get(CBodyList& out);
     // Producer, at the end of a run: drops every pending state.

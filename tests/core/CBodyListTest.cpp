@@ -56,6 +56,8 @@ TEST_F(CBodyListFixture, LooksUpByIndexAndById) {
     EXPECT_EQ(list.GetById(4, out), -1);
     EXPECT_EQ(list.GetAt(-1, out), -1);
     EXPECT_EQ(list.GetAt(3, out), -1);
+    EXPECT_EQ(list.IndexOfId(7), 2);
+    EXPECT_EQ(list.IndexOfId(3), -1);
 }
 
 TEST_F(CBodyListFixture, RemovingShiftsTheIndexesBehind) {
@@ -118,6 +120,40 @@ TEST(CBodyList, DuplicateAndUnusualIdsFindTheFirstFromTheHead) {
     EXPECT_EQ(list.RemoveById(-1), 0);
     EXPECT_EQ(list.FindById(-1)->GetPosition().x, 5.0);
     EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.IndexOfId(-1), 2);
+    EXPECT_EQ(list.IndexOfId(1 << 20), 1);
+}
+
+// A list shaped like another finds the other's ids where the caller puts their bodies, whatever
+// it held before: longer, shorter or other ids.
+TEST_F(CBodyListFixture, ShapedListTakesTheLayoutOfItsSource) {
+    list.SetTime(12.5);
+    for (int before : {0, 2, 6}) {
+        SCOPED_TRACE(before);
+        CBodyList shaped;
+        for (int k = 0; k < before; ++k) {
+            shaped.Insert(Body(100 + k));
+        }
+        CCelestialBody* bodies = shaped.ShapeLike(list);
+        ASSERT_NE(bodies, nullptr);
+        ASSERT_EQ(shaped.GetCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            bodies[i] = *list.GetPtrAt(i);
+        }
+        EXPECT_EQ(Ids(shaped), Ids(list));
+        EXPECT_EQ(shaped.GetTime(), 12.5);
+        for (int id : {5, 2, 7}) {
+            ASSERT_NE(shaped.FindById(id), nullptr);
+            EXPECT_EQ(shaped.FindById(id)->GetPosition().x, id * 10.0);
+        }
+        EXPECT_EQ(shaped.ContainsId(100), 0);
+    }
+    CBodyList empty;
+    CBodyList shaped;
+    shaped.Insert(Body(1));
+    EXPECT_EQ(shaped.ShapeLike(empty), nullptr);
+    EXPECT_EQ(shaped.GetCount(), 0);
+    EXPECT_EQ(shaped.ContainsId(1), 0);
 }
 
 TEST(CBodyListThreads, ReadersSeeWholeBodiesWhileAWriterUpdates) {

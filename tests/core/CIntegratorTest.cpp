@@ -504,3 +504,56 @@ TEST(CIntegratorThreads, ResultsDoNotDependOnTheThreadCount) {
         ASSERT_TRUE(SameBits(state[i].GetVelocity(), reference[i].GetVelocity())) << i;
     }
 }
+
+namespace {
+
+// Keeps what a step reports of each slot. Slots are reported on the team's threads, each once,
+// so every slot has an entry of its own.
+class RecordingObserver final : public CIntegrator::StepObserver {
+public:
+    explicit RecordingObserver(int count) : starts(count), ends(count), calls(count, 0) {}
+
+    void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
+        starts[slot] = start;
+        ends[slot] = end;
+        ++calls[slot];
+    }
+
+    std::vector<CIntegrator::StartState> starts;
+    std::vector<CCelestialBody> ends;
+    std::vector<int> calls;
+};
+
+} // namespace
+
+// An observed step reports each body once, from whichever thread finished it: the start of the
+// step with its own acceleration and potential energy, and the slot as the step left it. The
+// step itself is the same with and without an observer.
+TEST(CIntegratorThreads, ObserverSeesEachBodyOnceAtBothEndsOfTheStep) {
+    std::vector<CCelestialBody> bodies;
+    CClusterGenerator::Generate(300, 5, bodies);
+    const double dt = CClusterGenerator::RecommendedTimeStep(bodies) * 5;
+    const std::vector<CCelestialBody> plain = Integrate(bodies, dt, 1, 1);
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        CIntegrator integrator;
+        integrator.SetThreadCount(threads);
+        Load(integrator, bodies);
+        RecordingObserver observer(static_cast<int>(bodies.size()));
+        ASSERT_EQ(integrator.Step(dt, &observer), 0);
+        const std::vector<CCelestialBody> stepped = Read(integrator);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            ASSERT_EQ(observer.calls[i], 1) << i;
+            ASSERT_TRUE(SameBits(stepped[i].GetPosition(), plain[i].GetPosition())) << i;
+            ASSERT_TRUE(SameBits(stepped[i].GetVelocity(), plain[i].GetVelocity())) << i;
+            ASSERT_TRUE(SameBits(observer.ends[i].GetPosition(), stepped[i].GetPosition())) << i;
+            ASSERT_TRUE(SameBits(observer.ends[i].GetVelocity(), stepped[i].GetVelocity())) << i;
+            const CIntegrator::StartState& start = observer.starts[i];
+            ASSERT_TRUE(SameBits(start.position, bodies[i].GetPosition())) << i;
+            ASSERT_TRUE(SameBits(start.velocity, bodies[i].GetVelocity())) << i;
+            // The acceleration and potential stored with the result are those of the start.
+            ASSERT_TRUE(SameBits(start.acceleration, stepped[i].GetAcceleration())) << i;
+            ASSERT_TRUE(SameBits(start.potentialEnergy, stepped[i].GetPotentialEnergy())) << i;
+        }
+    }
+}

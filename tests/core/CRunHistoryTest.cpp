@@ -3,36 +3,52 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// A record of a step: its bodies carry the step number, so a reader can tell a whole record of
-// one step from anything else.
-std::unique_ptr<CBodyList> Record(int step, int bodies = 3) {
-    auto record = std::make_unique<CBodyList>();
+// A roster of bodies with ids 0 .. bodies - 1.
+CRunRecord::Roster MakeRoster(int bodies) {
+    auto roster = std::make_shared<CBodyList>();
     for (int i = 0; i < bodies; ++i) {
         CCelestialBody body;
         body.SetId(i);
-        body.SetPosition(step, i, 0.0);
-        body.SetVelocity(0.0, 0.0, step * 2.0);
-        record->Insert(body);
+        body.SetMass(1.0 + i);
+        roster->Insert(body);
     }
-    record->SetTime(step * 3600.0);
-    return record;
+    return roster;
 }
 
-// True when record is exactly what Record(step, bodies) built.
-bool IsRecord(const CBodyList& record, int step, int bodies = 3) {
+// A record of a step over the roster: its bodies carry the step number, so a reader can tell a
+// whole record of one step from anything else.
+std::unique_ptr<CRunRecord> Record(int step, const CRunRecord::Roster& roster) {
+    const int bodies = roster->GetCount();
+    std::unique_ptr<double[]> states(
+        new double[static_cast<std::size_t>(bodies) * CRunRecord::kValuesPerBody]);
+    for (int i = 0; i < bodies; ++i) {
+        CRunRecord::StoreState(CVector3(step, i, 0.0), CVector3(0.0, 0.0, step * 2.0), CVector3(), -step,
+                               states.get() + static_cast<std::size_t>(i) * CRunRecord::kValuesPerBody);
+    }
+    return std::make_unique<CRunRecord>(roster, std::move(states), step * 3600.0);
+}
+
+std::unique_ptr<CRunRecord> Record(int step, int bodies = 3) {
+    return Record(step, MakeRoster(bodies));
+}
+
+// True when record is exactly what Record(step, ...) built over bodies bodies.
+bool IsRecord(const CRunRecord& record, int step, int bodies = 3) {
     if (record.GetTime() != step * 3600.0 || record.GetCount() != bodies) {
         return false;
     }
     for (int i = 0; i < bodies; ++i) {
         CCelestialBody body;
         if (record.GetAt(i, body) != 0 || body.GetId() != i || body.GetPosition().x != step ||
-            body.GetPosition().y != i || body.GetVelocity().z != step * 2.0) {
+            body.GetPosition().y != i || body.GetVelocity().z != step * 2.0 ||
+            body.GetPotentialEnergy() != -step) {
             return false;
         }
     }
@@ -40,7 +56,7 @@ bool IsRecord(const CBodyList& record, int step, int bodies = 3) {
 }
 
 // The step a record was built for, when it is a whole record; -1 otherwise.
-int StepOf(const CBodyList& record) {
+int StepOf(const CRunRecord& record) {
     const int step = static_cast<int>(record.GetTime() / 3600.0);
     return IsRecord(record, step) ? step : -1;
 }
@@ -55,7 +71,7 @@ TEST(CRunHistory, AppendedRecordsComeBackOldestFirst) {
     std::size_t bytes = 0;
     for (int step = 0; step < 4; ++step) {
         ASSERT_EQ(history.Append(Record(step + 1, sizes[step])), 0);
-        bytes += CRunHistory::RecordBytes(sizes[step]);
+        bytes += CRunHistory::RecordBytes(sizes[step]) + CRunHistory::RosterBytes(sizes[step]);
         EXPECT_EQ(history.GetCount(), step + 1);
         EXPECT_EQ(history.GetMemoryBytes(), bytes);
     }
@@ -110,21 +126,61 @@ TEST(CRunHistory, HeldRecordOutlivesDeleteAll) {
     EXPECT_TRUE(IsRecord(*held, 3));
 }
 
-TEST(CRunHistory, RecordBytesCoverTheBodies) {
-    EXPECT_GE(CRunHistory::RecordBytes(0), sizeof(CBodyList));
-    EXPECT_EQ(CRunHistory::RecordBytes(-5), CRunHistory::RecordBytes(0));
-    for (int count : {1, 10, 1000}) {
-        EXPECT_GE(CRunHistory::RecordBytes(count) - CRunHistory::RecordBytes(0),
-                  static_cast<std::size_t>(count) * sizeof(CCelestialBody))
-            << count << " bodies";
+TEST(CRunHistory, ConsecutiveRecordsCountTheirSharedRosterOnce) {
+    const CRunRecord::Roster first = MakeRoster(4);
+    const CRunRecord::Roster second = MakeRoster(2);
+    const std::size_t record4 = CRunHistory::RecordBytes(4);
+    const std::size_t roster4 = CRunHistory::RosterBytes(4);
+    struct Case {
+        const CRunRecord::Roster* roster;
+        bool clearFirst;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {&first, false, record4 + roster4},
+        {&first, false, record4},
+        {&first, false, record4},
+        {&second, false, CRunHistory::RecordBytes(2) + CRunHistory::RosterBytes(2)},
+        {&first, false, record4 + roster4}, // back to the first roster: it is held again
+        {&first, true, record4 + roster4},  // a cleared history holds no roster
+        {&first, false, record4},
+    };
+    CRunHistory history;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        const Case& c = cases[k];
+        if (c.clearFirst) {
+            history.DeleteAll();
+        }
+        const std::size_t before = history.GetMemoryBytes();
+        const int bodies = (*c.roster)->GetCount();
+        EXPECT_EQ(history.BytesToAppend(*c.roster, bodies), c.added);
+        ASSERT_EQ(history.Append(Record(static_cast<int>(k), *c.roster)), 0);
+        EXPECT_EQ(history.GetMemoryBytes() - before, c.added);
     }
-    EXPECT_LT(CRunHistory::RecordBytes(10), CRunHistory::RecordBytes(11));
+}
+
+TEST(CRunHistory, RecordAndRosterBytesCoverWhatTheyHold) {
+    EXPECT_GE(CRunHistory::RecordBytes(0), sizeof(CRunRecord));
+    EXPECT_GE(CRunHistory::RosterBytes(0), sizeof(CBodyList));
+    EXPECT_EQ(CRunHistory::RecordBytes(-5), CRunHistory::RecordBytes(0));
+    EXPECT_EQ(CRunHistory::RosterBytes(-5), CRunHistory::RosterBytes(0));
+    for (int count : {1, 10, 1000}) {
+        SCOPED_TRACE(count);
+        EXPECT_GE(CRunHistory::RecordBytes(count) - CRunHistory::RecordBytes(0),
+                  static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody * sizeof(double));
+        EXPECT_GE(CRunHistory::RosterBytes(count) - CRunHistory::RosterBytes(0),
+                  static_cast<std::size_t>(count) * sizeof(CCelestialBody));
+    }
+    // A record of many bodies holds far less than whole copies of them would.
+    EXPECT_LT(4 * CRunHistory::RecordBytes(1000), CRunHistory::RosterBytes(1000));
 }
 
 // The compute thread appends while the graphs read: every record a reader sees is whole and
 // sits at its own index.
 TEST(CRunHistoryThreads, ReaderSeesWholeRecordsWhileAppending) {
     constexpr int kSteps = 4000;
+    const CRunRecord::Roster roster = MakeRoster(3);
     CRunHistory history;
     std::atomic<bool> done{false};
     int bad = 0;
@@ -146,7 +202,7 @@ TEST(CRunHistoryThreads, ReaderSeesWholeRecordsWhileAppending) {
     });
     std::thread appender([&] {
         for (int step = 0; step < kSteps; ++step) {
-            history.Append(Record(step));
+            history.Append(Record(step, roster));
         }
         done = true;
     });
@@ -154,7 +210,7 @@ TEST(CRunHistoryThreads, ReaderSeesWholeRecordsWhileAppending) {
     reader.join();
     EXPECT_EQ(bad, 0) << "of " << reads << " reads";
     ASSERT_EQ(history.GetCount(), kSteps);
-    EXPECT_EQ(history.GetMemoryBytes(), kSteps * CRunHistory::RecordBytes(3));
+    EXPECT_EQ(history.GetMemoryBytes(), kSteps * CRunHistory::RecordBytes(3) + CRunHistory::RosterBytes(3));
     for (int index = 0; index < kSteps; ++index) {
         ASSERT_EQ(StepOf(*history.GetRecord(index)), index);
     }

@@ -328,6 +328,69 @@ TEST_F(CSimulationTest, ThreeRecordedStepsOfAnHour) {
     EXPECT_GT(last.GetAcceleration().x, first.GetAcceleration().x);
 }
 
+// A record is the whole of every body at the start of its step, the fields a step leaves alone
+// included, and an edit between steps shows from the next record on, never in earlier ones.
+TEST_F(CSimulationTest, RecordsHoldEveryFieldOfTheirStepThroughAnEdit) {
+    AddPair();
+    CCelestialBody named;
+    ASSERT_EQ(m_engine.GetBody(1, named), 0);
+    named.SetName("Compañera");
+    named.SetColour(0x00AA00);
+    m_engine.UpdateBody(named);
+    m_engine.SetRecording(1);
+
+    std::vector<std::vector<CCelestialBody>> starts;
+    auto stepAndKeepStart = [&] {
+        std::vector<CCelestialBody> start;
+        m_engine.GetWorkingList().CopyBodiesTo(start);
+        starts.push_back(start);
+        m_engine.StepOnce();
+    };
+    stepAndKeepStart();
+    stepAndKeepStart();
+    ASSERT_EQ(m_engine.GetBody(1, named), 0);
+    named.SetName("Renombrada");
+    named.SetMass(2 * kMass);
+    named.SetRadius(7.0e6);
+    named.SetTrail(1);
+    m_engine.UpdateBody(named);
+    stepAndKeepStart();
+    stepAndKeepStart();
+
+    ASSERT_EQ(m_engine.GetHistoryCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        const CRunHistory::Record record = m_engine.GetHistoryState(k);
+        ASSERT_EQ(record->GetCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "record " << k << ", body " << i);
+            const CCelestialBody& start = starts[k][i];
+            CCelestialBody recorded;
+            ASSERT_EQ(record->GetAt(i, recorded), 0);
+            char startName[CCelestialBody::kNameBufferSize];
+            char recordedName[CCelestialBody::kNameBufferSize];
+            start.GetName(startName);
+            recorded.GetName(recordedName);
+            EXPECT_STREQ(recordedName, startName);
+            EXPECT_EQ(recorded.GetId(), start.GetId());
+            EXPECT_EQ(recorded.GetMass(), start.GetMass());
+            EXPECT_EQ(recorded.GetRadius(), start.GetRadius());
+            EXPECT_EQ(recorded.GetColour(), start.GetColour());
+            EXPECT_EQ(recorded.GetTrail(), start.GetTrail());
+            EXPECT_EQ(recorded.GetPosition(), start.GetPosition());
+            EXPECT_EQ(recorded.GetVelocity(), start.GetVelocity());
+            const double speed = start.GetVelocity().Length();
+            EXPECT_EQ(recorded.GetKineticEnergy(), speed * speed * start.GetMass() / 2.0);
+        }
+    }
+    CCelestialBody before;
+    CCelestialBody after;
+    ASSERT_EQ(m_engine.GetHistoryBody(1, 1, before), 0);
+    ASSERT_EQ(m_engine.GetHistoryBody(2, 1, after), 0);
+    EXPECT_STREQ(before.GetNameText(), "Compañera");
+    EXPECT_STREQ(after.GetNameText(), "Renombrada");
+    EXPECT_EQ(after.GetMass(), 2 * kMass);
+}
+
 TEST_F(CSimulationTest, StepOnceWithoutBodiesDoesNothing) {
     m_engine.SetRecording(1);
     m_engine.StepOnce();
@@ -403,13 +466,15 @@ TEST_F(CSimulationTest, RecordsSurviveAClearInTheirReaders) {
 }
 
 TEST_F(CSimulationTest, RecordingStopsAtTheMemoryBudget) {
+    // The first record brings the roster of the bodies, which the later ones share.
     const std::size_t record = CRunHistory::RecordBytes(2);
+    const std::size_t first = CRunHistory::RosterBytes(2) + record;
     struct Case {
         std::size_t budget;
         int records;
     };
     const Case cases[] = {
-        {0, 0}, {record - 1, 0}, {record, 1}, {3 * record, 3}, {4 * record - 1, 3},
+        {0, 0}, {first - 1, 0}, {first, 1}, {first + 2 * record, 3}, {first + 3 * record - 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -171,7 +172,7 @@ protected:
         m_engine.SetRecording(1);
         const double on = m_engine.GetSimulatedTime();
         // The step in progress here may have started unrecorded; the one after it records, and
-        // the state of the step after that is handed over only once that record is on its way.
+        // the state of the step after that is handed over only once that record is in.
         ASSERT_TRUE(m_consumer->WaitForTime(on + 3 * kHour));
         m_engine.SetRecording(0);
         const int kept = m_engine.GetHistoryCount();
@@ -207,7 +208,8 @@ protected:
     std::thread m_compute;
 };
 
-// The same runs with enough bodies that records and states go through the engine's helpers.
+// The same runs with enough bodies that the integrator's team shares out each step, with its
+// write-back, its record and the state handed to the display.
 class CSimulationThreadsBySize : public CSimulationThreads, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -351,7 +353,9 @@ TEST_F(CSimulationThreads, LargeRecordsHoldTheStartOfTheirStepInStepOrder) {
 TEST_F(CSimulationThreads, LargeRecordsStopAtTheMemoryBudget) {
     AddLightBodies(260);
     const int fit = 4;
-    m_engine.SetRecordingMemoryBudget(fit * CRunHistory::RecordBytes(m_engine.GetBodyCount()));
+    const int count = m_engine.GetBodyCount();
+    m_engine.SetRecordingMemoryBudget(CRunHistory::RosterBytes(count) +
+                                      fit * CRunHistory::RecordBytes(count));
     m_engine.SetRecording(1);
     m_engine.SetStepBudget(fit + 6);
     Start();
@@ -421,6 +425,57 @@ TEST_P(CSimulationThreadsBySize, AnEditBetweenTwoStepsReachesTheNextStep) {
     // the edit, it would still be circling at a tenth of that distance from the star.
     EXPECT_LT((last.GetPosition() - far).Length(), 1.0e4);
     EXPECT_GT((last.GetPosition() - far).Length(), 0.0);
+}
+
+// The working list rearranged behind the engine's back during a run, not through the engine's
+// operations (which the run would load afresh): every body still gets its own results, by id.
+TEST_F(CSimulationThreads, BodiesRearrangedBehindTheEnginesBackGetTheirOwnResults) {
+    AddLightBodies(260);
+    const int steps = 12;
+    CSimulation reference;
+    CIntegrator referenceIntegrator;
+    reference.SetIntegrator(&referenceIntegrator);
+    reference.SetTimeStep(m_engine.GetTimeStep());
+    for (int i = 0; i < m_engine.GetBodyCount(); ++i) {
+        CCelestialBody body;
+        ASSERT_EQ(m_engine.GetBody(i, body), 0);
+        ASSERT_EQ(reference.InsertBody(body, body.GetId()), body.GetId());
+    }
+    for (int k = 0; k < steps; ++k) {
+        reference.StepOnce();
+    }
+
+    std::vector<int> reversed = Ids(m_engine.GetWorkingList());
+    std::reverse(reversed.begin(), reversed.end());
+    m_engine.SetStepBudget(steps);
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(4));
+    {
+        CBodyList& working = m_engine.GetWorkingList();
+        auto lock = working.Lock();
+        std::vector<CCelestialBody> bodies;
+        working.CopyBodiesTo(bodies);
+        working.RemoveAll();
+        for (auto body = bodies.rbegin(); body != bodies.rend(); ++body) {
+            working.Insert(*body);
+        }
+    }
+    Finish();
+
+    ASSERT_DOUBLE_EQ(m_engine.GetSimulatedTime(), steps * kHour);
+    EXPECT_EQ(Ids(m_engine.GetWorkingList()), reversed) << "the list keeps the order it was given";
+    for (int i = 0; i < reference.GetBodyCount(); ++i) {
+        CCelestialBody expected;
+        CCelestialBody actual;
+        ASSERT_EQ(reference.GetBody(i, expected), 0);
+        ASSERT_EQ(m_engine.GetBodyCopyById(expected.GetId(), actual), 0);
+        ASSERT_EQ(actual.GetPosition(), expected.GetPosition()) << "id " << expected.GetId();
+        ASSERT_EQ(actual.GetVelocity(), expected.GetVelocity()) << "id " << expected.GetId();
+    }
+    // The last state handed over is whole.
+    const StateConsumer::Seen& last = m_consumer->AllSeen()[m_consumer->AllSeen().size() - 2];
+    EXPECT_DOUBLE_EQ(last.time, steps * kHour);
+    EXPECT_EQ(last.count, reference.GetBodyCount());
 }
 
 TEST_F(CSimulationThreads, BodyRemovedDuringARun) {

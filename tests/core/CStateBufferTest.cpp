@@ -153,6 +153,33 @@ TEST(CStateBuffer, AbortFailsEveryCallUntilCleared) {
     EXPECT_EQ(buffer.GetCount(), 2);
 }
 
+// The producer fills a slot in place: nothing is pending until it commits, and an abort in
+// between drops the state.
+TEST(CStateBuffer, PutInTwoHalves) {
+    CStateBuffer buffer;
+    CBodyList* slot = buffer.BeginPut();
+    ASSERT_NE(slot, nullptr);
+    Fill(*slot, 4.0);
+    EXPECT_EQ(buffer.GetCount(), 0);
+    ASSERT_EQ(buffer.CommitPut(), 0);
+    ASSERT_EQ(buffer.Put(State(5.0)), 0);
+    CBodyList out;
+    ASSERT_EQ(buffer.Get(out), 0);
+    ExpectState(out, 4.0);
+
+    slot = buffer.BeginPut();
+    ASSERT_NE(slot, nullptr);
+    Fill(*slot, 6.0);
+    buffer.Abort();
+    EXPECT_EQ(buffer.CommitPut(), -1);
+    EXPECT_EQ(buffer.BeginPut(), nullptr);
+    buffer.ClearAbort();
+    EXPECT_EQ(buffer.GetCount(), 1);
+    ASSERT_EQ(buffer.Get(out), 0);
+    ExpectState(out, 5.0);
+    EXPECT_EQ(buffer.GetCount(), 0);
+}
+
 TEST(CStateBufferThreads, GetOnEmptyWaitsForAPut) {
     CStateBuffer buffer;
     std::atomic<bool> returned{false};

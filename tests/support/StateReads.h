@@ -8,8 +8,8 @@
 
 // Reads of a state or of the engine's record that tests compare against whole lists.
 
-// The positions (m) of the bodies of list, in its order.
-inline std::vector<CVector3> Positions(const CBodyList& list) {
+// The positions (m) of the bodies of list (a body list or a run record), in its order.
+template <typename List> std::vector<CVector3> Positions(const List& list) {
     std::vector<CVector3> out;
     CCelestialBody body;
     for (int i = 0; list.GetAt(i, body) == 0; ++i) {
