@@ -22,6 +22,7 @@ int CBodyList::Insert(const CCelestialBody& body) {
     if (id >= 0 && id < kDenseIdLimit && m_indexOfId[id] < 0) {
         m_indexOfId[id] = static_cast<int>(m_bodies.size()) - 1;
     }
+    ++m_version;
     return 0;
 }
 
@@ -81,6 +82,7 @@ int CBodyList::Update(const CCelestialBody& body) {
     const int index = FindIndex(body.GetId());
     if (index >= 0) {
         m_bodies[index] = body;
+        ++m_version;
     }
     return 0;
 }
@@ -93,6 +95,7 @@ int CBodyList::RemoveById(int id) {
     }
     m_bodies.erase(m_bodies.begin() + index);
     RebuildIndex();
+    ++m_version;
     return 0;
 }
 
@@ -100,6 +103,7 @@ void CBodyList::RemoveAll() {
     std::lock_guard guard(m_lock);
     m_bodies.clear();
     m_indexOfId.clear();
+    ++m_version;
 }
 
 void CBodyList::CopyFrom(const CBodyList& source) {
@@ -111,6 +115,7 @@ void CBodyList::CopyFrom(const CBodyList& source) {
     m_bodies = source.m_bodies;
     m_indexOfId = source.m_indexOfId;
     m_time = source.m_time;
+    ++m_version;
 }
 
 void CBodyList::Swap(CBodyList& other) {
@@ -121,6 +126,8 @@ void CBodyList::Swap(CBodyList& other) {
     m_bodies.swap(other.m_bodies);
     m_indexOfId.swap(other.m_indexOfId);
     std::swap(m_time, other.m_time);
+    ++m_version;
+    ++other.m_version;
 }
 
 CCelestialBody* CBodyList::ShapeLike(const CBodyList& source) {
@@ -131,7 +138,19 @@ CCelestialBody* CBodyList::ShapeLike(const CBodyList& source) {
     m_bodies.resize(source.m_bodies.size());
     m_indexOfId = source.m_indexOfId;
     m_time = source.m_time;
+    ++m_version;
     return m_bodies.empty() ? nullptr : m_bodies.data();
+}
+
+void CBodyList::ExchangeBodies(std::vector<CCelestialBody>& bodies) {
+    std::lock_guard guard(m_lock);
+    m_bodies.swap(bodies);
+    ++m_version;
+}
+
+std::uint64_t CBodyList::GetVersion() const {
+    std::lock_guard guard(m_lock);
+    return m_version;
 }
 
 void CBodyList::CopyBodiesTo(std::vector<CCelestialBody>& out) const {

@@ -2,6 +2,7 @@
 
 #include "core/CCelestialBody.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -44,9 +45,16 @@ public:
     // returns the first body (null when empty) for the caller to overwrite, every one of them,
     // possibly from several threads, before the list is used again: a state filled in parallel.
     CCelestialBody* ShapeLike(const CBodyList& source);
+    // Exchanges the bodies with these, which hold the same ids in the same order (so the id
+    // index stays as it is): a state computed elsewhere taken over without a copy.
+    void ExchangeBodies(std::vector<CCelestialBody>& bodies);
     // Copies every body into out, in list order, under one lock.
     void CopyBodiesTo(std::vector<CCelestialBody>& out) const;
     void Reserve(int count);
+
+    // Raised by every change made through the list's operations (not by SetTime, nor by writes
+    // through pointers), so a holder can tell whether the bodies changed since it last looked.
+    std::uint64_t GetVersion() const;
 
     // Simulated time in seconds; -1.0 marks the end of a run in the hand-off.
     void SetTime(double seconds);
@@ -65,5 +73,6 @@ private:
     std::vector<CCelestialBody> m_bodies;
     std::vector<int> m_indexOfId; // id -> index of its first body, -1 when absent
     double m_time = 0.0;
+    std::uint64_t m_version = 0;
     mutable std::recursive_mutex m_lock;
 };

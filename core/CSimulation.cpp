@@ -31,27 +31,16 @@ std::size_t DefaultRecordingBudget() {
 
 } // namespace
 
-// Where the integrator's team puts each body it finishes: the write-back into the working
-// list and the step record's state are shared out with the force work instead of following
-// it on the compute thread alone.
+// Where the integrator's team puts each body it finishes: the results that replace the working
+// bodies, the state handed to the display and the step record are filled on the team's threads,
+// beside the force work, instead of after it on the compute thread alone.
 struct CSimulation::StepTargets final : CIntegrator::StepObserver {
-    // Per slot: the working body (null for one removed since the load), the id it must have, and
-    // a mark left when it has another (then the body is found by id after the step).
-    CCelestialBody* const* stored = nullptr;
-    const int* ids = nullptr;
-    unsigned char* missed = nullptr;
+    CCelestialBody* results = nullptr; // per slot
     CCelestialBody* handOff = nullptr; // the state to hand off, laid out as the slots
     double* states = nullptr;          // per slot: the record's values, when recording
 
     void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
-        if (stored != nullptr) {
-            CCelestialBody* body = stored[slot];
-            const bool found = body != nullptr && body->GetId() == ids[slot];
-            if (found) {
-                *body = end;
-            }
-            missed[slot] = found || body == nullptr ? 0 : 1;
-        }
+        results[slot] = end;
         if (handOff != nullptr) {
             handOff[slot] = end;
         }
@@ -109,7 +98,6 @@ int CSimulation::InsertBody(CCelestialBody& body, int id) {
     if (inserted == 0) {
         m_initial.Insert(body);
     }
-    m_workingEdits.fetch_add(1);
     // Stopped only once both lists hold the body: a run that sees the stop restores the working
     // bodies from the initial ones at once, and must find the new body there.
     m_runState.store(kStopped);
@@ -121,13 +109,11 @@ void CSimulation::UpdateBody(const CCelestialBody& body) {
         m_initial.Update(body);
     }
     m_working.Update(body);
-    m_workingEdits.fetch_add(1);
 }
 
 void CSimulation::RemoveBody(int id) {
     const bool stopped = m_runState.load() == kStopped;
     m_working.RemoveById(id);
-    m_workingEdits.fetch_add(1);
     if (stopped) {
         m_initial.RemoveById(id);
     }
@@ -152,7 +138,6 @@ void CSimulation::ClearAll() {
     }
     m_initial.RemoveAll();
     m_working.RemoveAll();
-    m_workingEdits.fetch_add(1);
 }
 
 CBodyList& CSimulation::GetWorkingList() {
@@ -178,30 +163,9 @@ void CSimulation::ApplyThreadCount() {
 
 int CSimulation::DoStep(double dt, CStateBuffer* out) {
     CIntegrator* integrator = m_integrator.load();
-    // Read before the bodies: a change that lands later is seen by the next step.
-    const unsigned edits = m_workingEdits.load();
-    const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || edits != m_slotsEdits ||
-                        m_working.GetCount() != m_slotsListCount;
-    if (reload || integrator == nullptr) {
-        // One lock for the whole copy: the step starts from one consistent state, and the count
-        // is whatever the list holds now, so a body removed during a run is simply not there.
-        m_working.CopyBodiesTo(m_stepBodies);
-        m_roster.reset(); // the next record describes these bodies
-    }
-    const int count = static_cast<int>(m_stepBodies.size());
-    const int loaded = integrator != nullptr ? std::min(count, CIntegrator::kCapacity) : 0;
-    if (integrator != nullptr && reload) {
-        integrator->Clear();
-        m_stepIds.resize(static_cast<std::size_t>(loaded));
-        for (int i = 0; i < loaded; ++i) {
-            integrator->Add(m_stepBodies[i]);
-            m_stepIds[i] = m_stepBodies[i].GetId();
-        }
-        m_slotsListCount = count;
-        std::vector<int> ids = m_stepIds;
-        std::sort(ids.begin(), ids.end());
-        m_slotsDistinct = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
-    }
+    // When the display has room, the slot the state goes into is taken first, so the team can
+    // fill it with the results; otherwise the state is handed off after the step, as it waits.
+    CBodyList* handOff = out != nullptr ? out->TryBeginPut() : nullptr;
 
     // The recording flag is read once, at the start of the step, with the recording it belongs to.
     unsigned recordingEpoch = 0;
@@ -211,60 +175,79 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         recordingEpoch = m_recordingEpoch;
         recording = m_recording.load() != 0;
     }
-    std::unique_ptr<double[]> states = recording ? AllocateRecord(count) : nullptr;
-
-    // When the display has room, the slot the state goes into is taken first, so the team can
-    // fill it with the results; otherwise the state is handed off after the step, as it waits.
-    CBodyList* handOff = out != nullptr ? out->TryBeginPut() : nullptr;
 
     StepTargets targets;
-    targets.states = states.get();
-    bool handedOff = false;
+    std::uint64_t version = 0;
+    int count = 0;
+    int loaded = 0;
     {
+        // One lock for the start: the step starts from one consistent state, and the count is
+        // whatever the list holds now, so a body removed during a run is simply not there.
         auto lock = m_working.Lock();
-        if (integrator != nullptr) {
-            PrepareTargets(reload, loaded);
-            if (m_slotsDistinct) {
-                targets.stored = m_stepTargets.data();
-                targets.ids = m_stepIds.data();
-                targets.missed = m_stepMissed.data();
-                // Laid out as the slots, the state to hand off is filled by the team as well.
-                if (handOff != nullptr && m_targetsInOrder) {
-                    targets.handOff = handOff->ShapeLike(m_working);
-                }
-            }
-            integrator->Step(dt, &targets);
-            handedOff = targets.handOff != nullptr && !WriteBackMissed(loaded);
-            if (!m_slotsDistinct) {
-                // Bodies that share an id are written back one after another, as the first body
-                // with that id.
-                for (int i = 0; i < loaded; ++i) {
-                    if (m_stepTargets[i] != nullptr) {
-                        integrator->Get(i, *m_stepTargets[i]);
-                    }
-                }
-            }
+        version = m_working.GetVersion();
+        const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || version != m_slotsVersion;
+        if (reload || integrator == nullptr) {
+            m_working.CopyBodiesTo(m_stepBodies);
+            m_roster.reset(); // the next record describes these bodies
         }
-        m_slotsCurrent = integrator != nullptr;
-        m_slotsOwner = integrator;
-        m_slotsEdits = edits;
+        count = static_cast<int>(m_stepBodies.size());
+        loaded = integrator != nullptr ? std::min(count, CIntegrator::kCapacity) : 0;
+        if (integrator != nullptr && reload) {
+            LoadSlots(*integrator, count, loaded);
+        }
+        if (integrator != nullptr && handOff != nullptr && m_slotsInOrder) {
+            targets.handOff = handOff->ShapeLike(m_working);
+        }
+    }
 
-        const double time = m_simulatedTime.load() + dt;
-        m_simulatedTime.store(time);
-        m_working.SetTime(time);
-        if (handOff != nullptr) {
-            if (handedOff) {
-                handOff->SetTime(time);
-            } else {
-                handOff->CopyFrom(m_working);
-            }
-        }
+    std::unique_ptr<double[]> states = recording ? AllocateRecord(count) : nullptr;
+    targets.states = states.get();
+    if (integrator != nullptr) {
+        targets.results = m_results.data();
+        integrator->Step(dt, &targets);
     }
     if (states) {
         // Bodies the integrator has no slot for are recorded as they stand.
         for (int i = loaded; i < count; ++i) {
             CRunRecord::StoreState(m_stepBodies[i],
                                    states.get() + static_cast<std::size_t>(i) * CRunRecord::kValuesPerBody);
+        }
+    }
+
+    double time = 0.0;
+    {
+        auto lock = m_working.Lock();
+        if (integrator != nullptr && m_working.GetVersion() != version) {
+            // The bodies changed during the step (an edit, a removal): its results would undo the
+            // change, so they are dropped and the step is made again from the changed bodies.
+            return kStepRepeated;
+        }
+        if (integrator != nullptr) {
+            if (m_slotsInOrder) {
+                // The results hold the working bodies' ids in their order: no copy is needed.
+                m_working.ExchangeBodies(m_results);
+            } else {
+                // By id; bodies that share an id are written one after another into the first
+                // body with that id.
+                for (int i = 0; i < loaded; ++i) {
+                    if (CCelestialBody* body = m_working.FindById(m_stepIds[i])) {
+                        *body = m_results[i];
+                    }
+                }
+            }
+        }
+        time = m_simulatedTime.load() + dt;
+        m_simulatedTime.store(time);
+        m_working.SetTime(time);
+        m_slotsCurrent = integrator != nullptr;
+        m_slotsOwner = integrator;
+        m_slotsVersion = m_working.GetVersion();
+        if (handOff != nullptr) {
+            if (targets.handOff != nullptr) {
+                handOff->SetTime(time);
+            } else {
+                handOff->CopyFrom(m_working);
+            }
         }
     }
 
@@ -275,49 +258,25 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         result = out->Put(m_working);
     }
     if (states) {
-        AppendRecord(std::move(states), m_simulatedTime.load(), recordingEpoch);
+        AppendRecord(std::move(states), time, recordingEpoch);
     }
     return result;
 }
 
-void CSimulation::PrepareTargets(bool reload, int loaded) {
-    const int listCount = m_working.GetCount();
-    CCelestialBody* first = m_working.GetPtrAt(0);
-    // The pointers stay good while the list keeps its storage and length; anything else that
-    // changes it is caught by the id test in the team and written back afterwards.
-    if (!reload && first == m_targetsFirst && listCount == m_targetsListCount) {
-        return;
-    }
-    m_stepTargets.resize(static_cast<std::size_t>(loaded));
-    m_stepMissed.assign(static_cast<std::size_t>(loaded), 0);
-    bool inOrder = listCount == loaded;
+void CSimulation::LoadSlots(CIntegrator& integrator, int count, int loaded) {
+    integrator.Clear();
+    m_stepIds.resize(static_cast<std::size_t>(loaded));
     for (int i = 0; i < loaded; ++i) {
-        m_stepTargets[i] = m_working.FindById(m_stepIds[i]);
-        inOrder = inOrder && m_stepTargets[i] == first + i;
+        integrator.Add(m_stepBodies[i]);
+        m_stepIds[i] = m_stepBodies[i].GetId();
     }
-    m_targetsInOrder = inOrder;
-    m_targetsFirst = first;
-    m_targetsListCount = listCount;
-}
-
-bool CSimulation::WriteBackMissed(int loaded) {
-    if (!m_slotsDistinct) {
-        return false;
-    }
-    bool missed = false;
-    CIntegrator* integrator = m_integrator.load();
-    for (int i = 0; i < loaded; ++i) {
-        if (m_stepMissed[i] != 0) {
-            missed = true;
-            if (CCelestialBody* body = m_working.FindById(m_stepIds[i])) {
-                integrator->Get(i, *body);
-            }
-        }
-    }
-    if (missed) {
-        m_targetsFirst = nullptr; // looked up again at the next step
-    }
-    return missed;
+    m_results.resize(static_cast<std::size_t>(loaded));
+    std::vector<int> ids = m_stepIds;
+    std::sort(ids.begin(), ids.end());
+    const bool distinct = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    // The slots were loaded in list order: with every body loaded and no id twice, slot i's
+    // results are the list's body i.
+    m_slotsInOrder = distinct && loaded == count;
 }
 
 std::unique_ptr<double[]> CSimulation::AllocateRecord(int count) {
@@ -412,11 +371,14 @@ void CSimulation::Run(CStateBuffer& out) {
                 budgetSpent = true;
                 break;
             }
-            if (DoStep(dt, &out) != 0) {
+            const int stepped = DoStep(dt, &out);
+            if (stepped < 0) {
                 aborted = true;
                 break;
             }
-            ++steps;
+            if (stepped == 0) {
+                ++steps;
+            }
         }
     }
     if (aborted) {
@@ -445,7 +407,8 @@ void CSimulation::StepOnce() {
     const double dt = GetTimeStep().GetValueSI();
     if (m_working.GetCount() > 0) {
         m_slotsCurrent = false;
-        DoStep(dt, nullptr);
+        while (DoStep(dt, nullptr) == kStepRepeated) {
+        }
     }
 }
 

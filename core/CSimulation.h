@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -119,14 +120,14 @@ public:
 private:
     struct StepTargets;
 
-    // One step of dt seconds; hands the state to out when given. 0, or -1 when out was aborted.
+    static constexpr int kStepRepeated = 1;
+
+    // One step of dt seconds; hands the state to out when given. 0; -1 when out was aborted; or
+    // kStepRepeated when the working bodies changed during the step, which then changed nothing
+    // and is to be made again.
     int DoStep(double dt, CStateBuffer* out);
-    // Under the working list's lock: the working body of each of the loaded slots, looked up
-    // again after a reload or a change of the list's storage.
-    void PrepareTargets(bool reload, int loaded);
-    // Writes back, by id, the slots whose working body was not where the team looked for it.
-    // True when there was any.
-    bool WriteBackMissed(int loaded);
+    // Loads the first loaded of the count step bodies into the integrator's slots.
+    void LoadSlots(CIntegrator& integrator, int count, int loaded);
     // Storage for the states of a record of the first count step bodies (and their roster, when
     // the bodies were reloaded since the last record); none when the budget has no room for it,
     // in which case recording is switched off.
@@ -155,10 +156,6 @@ private:
     std::atomic<CIntegrator*> m_integrator{nullptr};
     CBodyList m_initial;
     CBodyList m_working;
-    // Counts the changes made to the working bodies through the engine (insert, update, remove,
-    // clear), raised after each change; a step that sees no new change since the last one
-    // steps on from the integrator's own results instead of loading it again.
-    std::atomic<unsigned> m_workingEdits{0};
     std::atomic<int> m_runState{kStopped};
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
@@ -172,17 +169,14 @@ private:
 
     // Step scratch, touched by the one thread that steps (the compute thread during a run).
     // Reused by every step, so a step allocates nothing per body.
-    std::vector<CCelestialBody> m_stepBodies;   // the working bodies as last loaded
-    std::vector<int> m_stepIds;                 // id of each loaded integrator slot
-    std::vector<CCelestialBody*> m_stepTargets; // working body of each slot during a step
-    std::vector<unsigned char> m_stepMissed;    // slots whose working body was elsewhere
-    CCelestialBody* m_targetsFirst = nullptr;   // the list's storage the targets point into
-    int m_targetsListCount = -1;
-    bool m_targetsInOrder = false; // slot i's working body is the list's body i
-    CRunRecord::Roster m_roster;   // the loaded bodies, shared by their records
-    bool m_slotsDistinct = true;   // no two loaded slots share an id
-    bool m_slotsCurrent = false;   // the integrator's slots hold the working bodies as written back
+    std::vector<CCelestialBody> m_stepBodies; // the working bodies as last loaded
+    std::vector<int> m_stepIds;               // id of each loaded integrator slot
+    std::vector<CCelestialBody> m_results;    // each slot after the step, filled by the team
+    CRunRecord::Roster m_roster;              // the loaded bodies, shared by their records
+    bool m_slotsInOrder = false;              // slot i is the working list's body i, and no id is there twice
+    // The integrator's slots hold the working bodies as the last step left them, and nothing has
+    // changed the list since (its version): the next step carries on from the slots.
+    bool m_slotsCurrent = false;
     CIntegrator* m_slotsOwner = nullptr;
-    unsigned m_slotsEdits = 0;
-    int m_slotsListCount = 0;
+    std::uint64_t m_slotsVersion = 0;
 };

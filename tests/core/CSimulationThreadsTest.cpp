@@ -428,7 +428,8 @@ TEST_P(CSimulationThreadsBySize, AnEditBetweenTwoStepsReachesTheNextStep) {
 }
 
 // The working list rearranged behind the engine's back during a run, not through the engine's
-// operations (which the run would load afresh): every body still gets its own results, by id.
+// operations: the run carries on from the list as it now is, every body with its own results.
+// (The order of the sums changes with the order of the bodies, hence the last digits.)
 TEST_F(CSimulationThreads, BodiesRearrangedBehindTheEnginesBackGetTheirOwnResults) {
     AddLightBodies(260);
     const int steps = 12;
@@ -469,13 +470,34 @@ TEST_F(CSimulationThreads, BodiesRearrangedBehindTheEnginesBackGetTheirOwnResult
         CCelestialBody actual;
         ASSERT_EQ(reference.GetBody(i, expected), 0);
         ASSERT_EQ(m_engine.GetBodyCopyById(expected.GetId(), actual), 0);
-        ASSERT_EQ(actual.GetPosition(), expected.GetPosition()) << "id " << expected.GetId();
-        ASSERT_EQ(actual.GetVelocity(), expected.GetVelocity()) << "id " << expected.GetId();
+        SCOPED_TRACE(testing::Message() << "id " << expected.GetId());
+        const CVector3 dx = actual.GetPosition() - expected.GetPosition();
+        const CVector3 dv = actual.GetVelocity() - expected.GetVelocity();
+        ASSERT_LE(dx.Length(), 1e-12 * expected.GetPosition().Length());
+        ASSERT_LE(dv.Length(), 1e-9 * expected.GetVelocity().Length());
     }
     // The last state handed over is whole.
     const StateConsumer::Seen& last = m_consumer->AllSeen()[m_consumer->AllSeen().size() - 2];
     EXPECT_DOUBLE_EQ(last.time, steps * kHour);
     EXPECT_EQ(last.count, reference.GetBodyCount());
+}
+
+// Edits made through the engine while a step is being computed are never undone by that step's
+// results: the step is made again from the edited bodies.
+TEST_P(CSimulationThreadsBySize, EditsDuringARunAreNeverLost) {
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(2));
+    for (int k = 1; k <= 30; ++k) {
+        CCelestialBody body;
+        ASSERT_EQ(m_engine.GetBodyCopyById(1, body), 0);
+        body.SetColour(k);
+        m_engine.UpdateBody(body);
+        ASSERT_TRUE(m_consumer->WaitForTime(m_engine.GetSimulatedTime() + 2 * kHour));
+        ASSERT_EQ(m_engine.GetBodyCopyById(1, body), 0);
+        ASSERT_EQ(body.GetColour(), k) << "edit " << k;
+    }
+    m_engine.RequestPause();
+    Finish();
 }
 
 TEST_F(CSimulationThreads, BodyRemovedDuringARun) {
