@@ -1,7 +1,7 @@
-// Time of one full engine step on seeded clusters: the copy of the working bodies, the
-// integrator's step, the write-back by id, the step record and the hand-off to a display that
-// drains the ring on its own thread. Compare with BM_IntegratorStep at the same size and threads:
-// the difference is the engine's bookkeeping.
+// Time of one full engine step on seeded clusters: the integrator's step with the write-back of
+// its results, the step record and the hand-off to a display that drains the ring on its own
+// thread. The integrator alone is timed right after each run on the same bodies; the ratio of
+// the two is the engine's bookkeeping.
 
 #include "bench/BenchScenes.h"
 #include "core/CSimulation.h"
@@ -24,7 +24,7 @@ constexpr long long kStepsPerLoad = 1000;
 // Steps per timed run: enough that starting and ending a run is a small share of its time.
 int StepsPerRun(int count) {
     if (count >= 1000) {
-        return 50;
+        return 100;
     }
     return count >= 100 ? 200 : 2000;
 }
