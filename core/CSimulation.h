@@ -45,8 +45,8 @@ public:
     // (nothing changed, no run stopped) when either list already holds kMaxBodies.
     int InsertBody(CCelestialBody& body, int id);
     // Stopped: initial and working list; running or paused: the working list only. During a
-    // run the next step starts from the change; change the working bodies through these, not
-    // through GetWorkingList, while a run is in progress.
+    // run the next step starts from the change, and a step under way when it lands is made
+    // again, so no step's results overwrite it.
     void UpdateBody(const CCelestialBody& body);
     void RemoveBody(int id);
     int NextFreeId() const;
