@@ -429,25 +429,24 @@ struct CIntegrator::Work {
         vz[to][i] = vz[0][i] + az[from][i] * step;
     }
 
-    void Finish(int i, double dt, CCelestialBody& body) const {
-        auto mean = [i](double* const* k) { return ((k[0][i] + (k[1][i] + k[2][i]) * 2.0) + k[3][i]) / 6.0; };
-        const CVector3 dv(mean(ax), mean(ay), mean(az));
-        const CVector3 dx(mean(vx), mean(vy), mean(vz));
-        const CVector3 x0(x[0][i], y[0][i], z[0][i]);
-        const CVector3 v0(vx[0][i], vy[0][i], vz[0][i]);
-        body.SetPosition(x0 + dx * dt);
-        body.SetVelocity(v0 + dv * dt);
-        StoreStart(i, body);
-    }
-
+    // Body i at the start of the step, with stage 0's acceleration and potential energy.
     CIntegrator::StartState Start(int i, double mass) const {
         return {CVector3(x[0][i], y[0][i], z[0][i]), CVector3(vx[0][i], vy[0][i], vz[0][i]),
                 CVector3(ax[0][i], ay[0][i], az[0][i]), -kG * mass * pull[i]};
     }
 
-    void StoreStart(int i, CCelestialBody& body) const {
-        body.SetAcceleration(CVector3(ax[0][i], ay[0][i], az[0][i]));
-        body.SetPotentialEnergy(-kG * body.GetMass() * pull[i]);
+    void Finish(int i, double dt, const CIntegrator::StartState& start, CCelestialBody& body) const {
+        auto mean = [i](double* const* k) { return ((k[0][i] + (k[1][i] + k[2][i]) * 2.0) + k[3][i]) / 6.0; };
+        const CVector3 dv(mean(ax), mean(ay), mean(az));
+        const CVector3 dx(mean(vx), mean(vy), mean(vz));
+        body.SetPosition(start.position + dx * dt);
+        body.SetVelocity(start.velocity + dv * dt);
+        StoreStart(start, body);
+    }
+
+    static void StoreStart(const CIntegrator::StartState& start, CCelestialBody& body) {
+        body.SetAcceleration(start.acceleration);
+        body.SetPotentialEnergy(start.potentialEnergy);
     }
 
     double* block;
@@ -573,13 +572,11 @@ int CIntegrator::Step(double dt, StepObserver* observer) {
         },
         [&](int i) {
             w.Accelerate<false>(3, i, n);
-            if (observer == nullptr) {
-                w.Finish(i, dt, slots[i]);
-                return;
-            }
             const StartState start = w.Start(i, slots[i].GetMass());
-            w.Finish(i, dt, slots[i]);
-            observer->BodyStepped(i, start, slots[i]);
+            w.Finish(i, dt, start, slots[i]);
+            if (observer != nullptr) {
+                observer->BodyStepped(i, start, slots[i]);
+            }
         });
     return 0;
 }
@@ -596,7 +593,7 @@ int CIntegrator::Evaluate() {
         ThreadsFor(n), n, [&](int i) { w.Load(i, slots[i]); },
         [&](int i) {
             w.Accelerate<true>(0, i, n);
-            w.StoreStart(i, slots[i]);
+            w.StoreStart(w.Start(i, slots[i].GetMass()), slots[i]);
         });
     return 0;
 }
