@@ -24,6 +24,13 @@ CScalesDlg::CScalesDlg(QWidget* owner) : QDialog(owner) {
     CreateControls();
 }
 
+CScalesDlg::~CScalesDlg() {
+    for (const Row& r : m_rows) {
+        disconnect(r.edit, nullptr, this, nullptr);
+        disconnect(r.box, nullptr, this, nullptr);
+    }
+}
+
 void CScalesDlg::CreateControls() {
     const CDialogUnits units(font());
     setFixedSize(units.Size(kWidth, kHeight));

@@ -51,6 +51,9 @@ public:
 
     // Builds the controls; no measures shown until CreateModeless.
     explicit CScalesDlg(QWidget* owner = nullptr);
+    // Cuts the controls' signals first: QDialog hides the panel on its way out, and the field
+    // losing the focus then must not reach a panel that is already half destroyed.
+    ~CScalesDlg() override;
 
     // Before CreateModeless: the value and unit to start from.
     void SetSpaceMeasure(const CDistanceMeasure& measure);

@@ -387,4 +387,33 @@ TEST_F(CScalesDlgTest, RefusedValues) {
     }
 }
 
+TEST_F(CScalesDlgTest, APanelBeingDestroyedRunsNoHandlerOfItsFields) {
+    // A typed number still sits in the focused field when the panel goes: QDialog hides it on
+    // its way out, the field loses the focus and says its editing is finished. The panel is half
+    // destroyed by then, so none of its handlers may still be listening (the sanitizer pass
+    // reports the call as undefined behaviour).
+    for (const bool ownerGoes : {false, true}) {
+        SCOPED_TRACE(ownerGoes ? "the owner goes, and the panel with it" : "the panel goes");
+        Open();
+        Type(Dlg::kSpaceValue, QStringLiteral("50"));
+        QLineEdit* edit = Edit(Dlg::kSpaceValue);
+        QObject* panel = m_panel.data();
+        bool finished = false;
+        bool panelListening = false;
+        // Connected after the panel's own handler, which has therefore run by now if it is there.
+        QObject::connect(edit, &QLineEdit::editingFinished, [&] {
+            finished = true;
+            panelListening = QObject::disconnect(edit, &QLineEdit::editingFinished, panel, nullptr);
+        });
+        if (ownerGoes) {
+            m_frame.reset();
+        } else {
+            delete m_panel.data();
+        }
+        EXPECT_TRUE(finished) << "the field finishes its editing during the destruction";
+        EXPECT_FALSE(panelListening);
+        EXPECT_TRUE(m_panel.isNull());
+    }
+}
+
 } // namespace
