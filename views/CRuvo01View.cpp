@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
 
 CRuvo01View::CRuvo01View(CRuvo01Doc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -198,6 +199,7 @@ void CRuvo01View::PublishPicture(QImage& picture) {
     {
         std::lock_guard lock(m_pictureLock);
         m_picture.swap(picture);
+        ++m_publishCount;
     }
     // One request in flight is enough: the repaint shows whatever is latest by then.
     if (!m_repaintPending.exchange(true)) {
@@ -241,14 +243,29 @@ bool CRuvo01View::IsRunDisplayed() const {
 
 void CRuvo01View::paintEvent(QPaintEvent*) {
     QImage picture;
-    if (IsRunDisplayed()) {
+    bool run = false;
+    std::uint64_t seen = 0;
+    {
         std::lock_guard lock(m_pictureLock);
-        picture = m_picture;
-    } else {
-        picture = RenderView();
-        // Kept so that a run starting now shows this picture until its first state is drawn.
+        seen = m_publishCount;
+        run = IsRunDisplayed();
+        if (run) {
+            picture = m_picture;
+        }
+    }
+    if (!run) {
+        OnPaintWithoutRun();
+        // Drawn without the lock: the display thread must never wait for this thread's drawing.
+        QImage drawn = RenderView();
         std::lock_guard lock(m_pictureLock);
-        m_picture = picture;
+        if (m_publishCount == seen) {
+            // Kept so that a run starting now shows this picture until its first state is drawn.
+            m_picture = drawn;
+            picture = std::move(drawn);
+        } else {
+            // A run started meanwhile and published a picture; ours is already out of date.
+            picture = m_picture;
+        }
     }
     {
         QPainter painter(this);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 class CBodyList;
@@ -131,6 +132,10 @@ protected:
     bool IsRunDisplayed() const;
 
     void paintEvent(QPaintEvent* event) override;
+    // User-interface thread: called by a paint that has found no run displayed, before it draws
+    // the view itself; a run may start and publish meanwhile. Nothing here; tests use it to
+    // start one at that very moment.
+    virtual void OnPaintWithoutRun() {}
 
     CRuvo01Doc* m_doc = nullptr;
     int m_toolMode = kToolSelect;
@@ -151,6 +156,9 @@ private:
 
     mutable std::mutex m_pictureLock;
     QImage m_picture; // the latest published picture, device pixels
+    // Pictures published so far, under m_pictureLock: a paint that drew the view itself keeps its
+    // picture only when nothing was published while it drew.
+    std::uint64_t m_publishCount = 0;
     std::atomic<bool> m_repaintPending{false};
     QElapsedTimer m_paintClock; // since the last paint; user-interface thread
     std::atomic<bool> m_displaying{false};

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -21,12 +23,28 @@ namespace {
 
 constexpr double kMetresPerPixel = 0.005 * 1.496e11;
 
+// A 2D view that runs a task once, inside the next paint that finds no run displayed.
+class PaintHookView : public CViewSimulation2d {
+public:
+    using CViewSimulation2d::CViewSimulation2d;
+    std::function<void()> m_inPaintWithoutRun;
+
+protected:
+    void OnPaintWithoutRun() override {
+        if (m_inPaintWithoutRun) {
+            const std::function<void()> task = std::move(m_inPaintWithoutRun);
+            m_inPaintWithoutRun = nullptr;
+            task();
+        }
+    }
+};
+
 class DisplayLoopThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         m_window = std::make_unique<QWidget>();
         m_window->resize(400, 400);
-        m_view = std::make_unique<CViewSimulation2d>(&m_doc, m_window.get());
+        m_view = std::make_unique<PaintHookView>(&m_doc, m_window.get());
         m_view->setGeometry(0, 0, 400, 400);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -84,7 +102,7 @@ protected:
     RecordingSink m_sink;
     CRuvo01Doc m_doc;
     std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<CViewSimulation2d> m_view;
+    std::unique_ptr<PaintHookView> m_view;
     int m_id = -1;
 };
 
@@ -131,13 +149,20 @@ TEST_F(DisplayLoopThreads, AbortEndsTheLoopWithoutAnEndState) {
 }
 
 TEST_F(DisplayLoopThreads, WidgetShowsThePublishedPictureWhileTheLoopRuns) {
-    // The loop draws two states and then waits for more; meanwhile the widget paints the
-    // display thread's picture, not its own (which would also show the legends).
-    std::thread display([&] { m_view->DisplayLoop(m_doc.GetStateBuffer()); });
-    Produce(2, false);
-    for (int i = 0; i < 6000 && m_view->GetStatesDrawn() < 2; ++i) {
-        QTest::qWait(5);
-    }
+    // The worst moment for a run to start: a paint has just found no run displayed and is about
+    // to draw the view itself when the display loop starts and publishes two states. The widget
+    // must go on showing the display thread's picture, not its own (which also shows the legends).
+    std::thread display;
+    m_view->m_inPaintWithoutRun = [&] {
+        display = std::thread([&] { m_view->DisplayLoop(m_doc.GetStateBuffer()); });
+        Produce(2, false);
+        // The display thread never waits for this one, so it draws both while the paint waits.
+        for (int i = 0; i < 30000 && m_view->GetStatesDrawn() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    m_view->repaint();
+    ASSERT_TRUE(display.joinable()) << "the paint drew the view itself";
     EXPECT_EQ(m_view->GetStatesDrawn(), 2);
     EXPECT_TRUE(m_view->IsDisplaying());
     const QImage shown = m_view->grab().toImage();
