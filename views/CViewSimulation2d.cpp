@@ -430,13 +430,17 @@ void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const 
     }
     QPainter painter(&picture);
     const int h = client.height();
+    // Hard-edged like the rest of the picture: the grey edge pixels of smoothed text would
+    // survive the print's black and white swap as dark outlines.
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);
     painter.setPen(kLegendColour);
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(Qt::black);
+    // The two texts' boxes overlap by a few rows; an opaque box would cut off the first.
+    painter.setBackgroundMode(Qt::TransparentMode);
 
     const QString distanceText = DistanceLegend(m_doc->GetDistanceScale());
     const QString velocityText = VelocityLegend(m_doc->GetVelocityScale());

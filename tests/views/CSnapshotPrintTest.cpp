@@ -391,6 +391,49 @@ TEST_F(SnapshotPrintTest, PagePrintsThePictureWithBlackAndWhiteSwapped) {
     EXPECT_TRUE(Near(page.pixel(outside.toPoint()), kWhite, 8));
 }
 
+TEST_F(SnapshotPrintTest, ThePicturesLegendsPrintInTheirGreyWithoutDarkOutlines) {
+    const QImage picture = m_view->GetPicture();
+    ASSERT_EQ(picture.size(), QSize(400, 300));
+    // The legends' corner of the picture, clear of the axes and their ticks.
+    const QRect legends(5, 258, 230, 34);
+    int lit = 0;
+    for (int y = legends.top(); y <= legends.bottom(); ++y) {
+        for (int x = legends.left(); x <= legends.right(); ++x) {
+            lit += picture.pixel(x, y) != kBlack;
+        }
+    }
+    ASSERT_GT(lit, 100) << "both legends are in the corner";
+
+    QPrinter printer(QPrinter::HighResolution);
+    PrintToPdf(printer, Path("legends.pdf"));
+    constexpr int kDpi = 300;
+    const QImage page = RenderPage(Path("legends.pdf"), Path("legends"), kDpi);
+    ASSERT_FALSE(page.isNull());
+    const QPointF topLeft = PictureOnRender(printer, picture.size(), legends.topLeft(), kDpi);
+    const QPointF bottomRight = PictureOnRender(printer, picture.size(), legends.bottomRight(), kDpi);
+    const QRect onPage = QRectF(topLeft, bottomRight).toAlignedRect();
+    ASSERT_GT(onPage.width(), 2 * legends.width()) << "several page pixels per picture pixel";
+
+    // On white paper the legends keep the grey they have on the screen (the swap changes pure
+    // black and pure white only); nothing on the way from that grey to black may show, which
+    // is what smoothed text edges turn into.
+    const QRgb legendGrey = qRgb(200, 200, 200);
+    int grey = 0;
+    int dark = 0;
+    QPoint firstDark;
+    for (int y = onPage.top(); y <= onPage.bottom(); ++y) {
+        for (int x = onPage.left(); x <= onPage.right(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            grey += Near(p, legendGrey, 12);
+            if (qGray(p) < 200 - 12 && dark++ == 0) {
+                firstDark = QPoint(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(dark, 0) << "first at " << firstDark.x() << "," << firstDark.y();
+    EXPECT_GT(grey, lit) << "the legends are on the page";
+}
+
 TEST_F(SnapshotPrintTest, LegendLinesMeasureTwentyPixelsOfThePicture) {
     QPrinter printer(QPrinter::HighResolution);
     PrintToPdf(printer, Path("lines.pdf"));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -299,6 +300,74 @@ TEST_F(View2dTest, LegendsShowWhenIdleAndNotInARunPicture) {
     EXPECT_EQ(run.pixel(15, 370), kBlack);
     EXPECT_EQ(run.pixel(15, 380), kBlack);
     EXPECT_EQ(run.pixel(0, 300), kAxisGrey); // the axes come from the trail canvas
+}
+
+// One legend text alone on black, in the legends' font (Arial, 12 pixels, hard-edged) with its
+// box's top left at topLeft, as the legend writes it.
+QImage LegendTextAlone(const QSize& size, const QPoint& topLeft, const QString& text) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kBlack);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(kLegendGrey));
+    painter.drawText(QRect(topLeft, QSize(2000, painter.fontMetrics().height())),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    return image;
+}
+
+TEST_F(View2dTest, LegendTextsReadWholeWhereTheirBoxesOverlap) {
+    Resize(400, 400);
+    CDistanceMeasure distance = m_doc->GetDistanceScale();
+    distance.SetValue(0.175);
+    m_doc->SetDistanceScale(distance);
+    const QImage picture = m_view->GetPicture();
+    // The distance text's box starts at H - 35 and the velocity text's at H - 25: the font is
+    // some 14 pixels high, so the first text's bottom rows lie inside the second's box.
+    const QImage first = LegendTextAlone(picture.size(), QPoint(25, 365), "1.750 UA");
+    const QImage second = LegendTextAlone(picture.size(), QPoint(25, 375), "30.000 Mil.Km./h");
+    int firstInOverlap = 0;
+    int missing = 0;
+    QPoint firstMissing;
+    for (int y = 355; y < 400; ++y) {
+        for (int x = 20; x < 250; ++x) {
+            const bool inFirst = first.pixel(x, y) != kBlack;
+            if (!inFirst && second.pixel(x, y) == kBlack) {
+                continue;
+            }
+            firstInOverlap += inFirst && y >= 375;
+            if (picture.pixel(x, y) == kBlack) {
+                if (missing++ == 0) {
+                    firstMissing = QPoint(x, y);
+                }
+            }
+        }
+    }
+    ASSERT_GT(firstInOverlap, 0) << "the first text must reach into the second's box";
+    EXPECT_EQ(missing, 0) << "first at " << firstMissing.x() << "," << firstMissing.y();
+}
+
+TEST_F(View2dTest, LegendsAreHardEdgedInTheirOneGrey) {
+    // Nothing between black and the legend grey: such pixels would print as dark smudges.
+    Resize(400, 400);
+    const QImage picture = m_view->GetPicture();
+    int grey = 0;
+    int smudges = 0;
+    QPoint firstSmudge;
+    for (int y = 355; y < 392; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            grey += p == kLegendGrey;
+            if (p != kBlack && p != kLegendGrey && smudges++ == 0) {
+                firstSmudge = QPoint(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(smudges, 0) << "first at " << firstSmudge.x() << "," << firstSmudge.y();
+    EXPECT_GT(grey, 100) << "both legends are there";
 }
 
 // ---- Trails and hints.
