@@ -120,8 +120,10 @@ void CSimulation::RemoveBody(int id) {
 }
 
 int CSimulation::NextFreeId() const {
+    // The initial list counts too: after a removal during a run or a pause the removed body is
+    // still there, and the stop that restores it must not find a newcomer with its id.
     int id = 0;
-    while (m_working.ContainsId(id)) {
+    while (m_working.ContainsId(id) || m_initial.ContainsId(id)) {
         ++id;
     }
     return id;

@@ -49,6 +49,7 @@ public:
     // again, so no step's results overwrite it.
     void UpdateBody(const CCelestialBody& body);
     void RemoveBody(int id);
+    // The smallest id that neither the working nor the initial list holds.
     int NextFreeId() const;
     void SetInitialFromWorking();
     // Empties the history, the initial and the working bodies.

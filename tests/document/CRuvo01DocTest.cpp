@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -484,6 +485,150 @@ TEST(CRuvo01DocThreads, ResetAndLoadRefuseWhileARunIsInProgress) {
     // Once stopped, the same calls go through.
     EXPECT_EQ(0, doc->LoadScenario(path));
     EXPECT_EQ(1, doc->GetBodyCount());
+}
+
+// The engine of a document on a compute thread, its states drained by a display thread, as the
+// main frame runs it. Waits until the run has taken up the running state.
+class DocumentRun {
+public:
+    explicit DocumentRun(CRuvo01Doc& doc) : m_doc(doc) {
+        m_display = std::thread([this] {
+            CBodyList state;
+            while (m_doc.GetStateBuffer().Get(state) == 0 && state.GetTime() >= 0.0) {
+            }
+        });
+        m_compute = std::thread([this] { m_doc.GetSimulation().Run(m_doc.GetStateBuffer()); });
+        while (!m_doc.IsRunning()) {
+            std::this_thread::yield();
+        }
+    }
+    ~DocumentRun() { Join(); }
+    DocumentRun(const DocumentRun&) = delete;
+    DocumentRun& operator=(const DocumentRun&) = delete;
+
+    void Join() {
+        if (m_compute.joinable()) {
+            m_compute.join();
+        }
+        if (m_display.joinable()) {
+            m_display.join();
+        }
+    }
+
+private:
+    CRuvo01Doc& m_doc;
+    std::thread m_display;
+    std::thread m_compute;
+};
+
+struct BodyState {
+    int id;
+    std::string name;
+    CVector3 position;
+    CVector3 velocity;
+    bool operator==(const BodyState&) const = default;
+};
+
+std::vector<BodyState> States(const CRuvo01Doc& doc) {
+    std::vector<BodyState> out;
+    CCelestialBody body;
+    for (int i = 0; doc.GetBodyCopy(i, body) == 0; ++i) {
+        out.push_back({body.GetId(), body.GetNameText(), body.GetPosition(), body.GetVelocity()});
+    }
+    return out;
+}
+
+void ExpectDistinctIds(const CRuvo01Doc& doc) {
+    std::vector<int> ids;
+    for (const BodyState& body : States(doc)) {
+        ids.push_back(body.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+        << "an id is held twice: " << ::testing::PrintToString(ids);
+}
+
+void ExpectSameStates(const std::vector<BodyState>& actual, const std::vector<BodyState>& expected) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].name, actual[i].name);
+        EXPECT_EQ(expected[i].position, actual[i].position) << expected[i].name;
+        EXPECT_EQ(expected[i].velocity, actual[i].velocity) << expected[i].name;
+    }
+}
+
+// A body deleted during a run or a pause leaves the working list only; the stop that brings it
+// back must not find a newcomer with its id, or the next step writes one's results into the other.
+TEST(CRuvo01DocThreads, ABodyInsertedAfterADeletionDuringARunOrAPauseGetsAnIdOfItsOwn) {
+    const std::vector<CCelestialBody> bodies = {
+        MakeBody("Sol", 1.989e30, 6.95e8, {0, 0, 0}, {0, 0, 0}, 65535),
+        MakeBody("Tierra", 5.97e24, 6.4e6, {1.496e11, 0, 0}, {0, 0, 29790}, 16711680),
+        MakeBody("Marte", 6.42e23, 3.4e6, {-2.2794e11, 0, 0}, {0, 0, -24130}, 255),
+        MakeBody("Nuevo", 1e20, 1e5, {0, 0, 4.0e11}, {1000, 0, 0}, 65280)};
+    // The same four bodies, each with an id of its own, two steps on: what every case must give.
+    std::vector<BodyState> expected;
+    {
+        CRuvo01Doc reference;
+        for (CCelestialBody body : bodies) {
+            reference.InsertBody(body);
+        }
+        reference.GetSimulation().StepOnce();
+        reference.GetSimulation().StepOnce();
+        expected = States(reference);
+    }
+
+    enum class When { Running, Paused, StoppedAfterAPause };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    const Case cases[] = {{"running", When::Running},
+                          {"paused", When::Paused},
+                          {"stopped after a pause", When::StoppedAfterAPause}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        TempDir dir;
+        auto doc = std::make_unique<CRuvo01Doc>();
+        for (std::size_t i = 0; i < 3; ++i) {
+            CCelestialBody body = bodies[i];
+            ASSERT_EQ(static_cast<int>(i), doc->InsertBody(body));
+        }
+
+        auto run = std::make_unique<DocumentRun>(*doc);
+        if (c.when != When::Running) {
+            doc->GetSimulation().RequestPause();
+            run->Join();
+        }
+        ASSERT_EQ(0, doc->DeleteBody(1));
+        if (c.when == When::StoppedAfterAPause) {
+            doc->RequestStop(); // stopping a pause restores nothing: the lists still differ
+        }
+        CCelestialBody newcomer = bodies[3];
+        EXPECT_EQ(3, doc->InsertBody(newcomer));
+        run->Join();
+        if (c.when != When::Running) {
+            // The deleted body comes back with the initial bodies at the stop of a run.
+            run = std::make_unique<DocumentRun>(*doc);
+            doc->RequestStop();
+            run->Join();
+        }
+
+        ASSERT_EQ(4, doc->GetBodyCount());
+        ExpectDistinctIds(*doc);
+        doc->GetSimulation().StepOnce();
+        doc->GetSimulation().StepOnce();
+        ExpectDistinctIds(*doc);
+        ExpectSameStates(States(*doc), expected);
+
+        const std::string path = dir.File("ids.rvm");
+        ASSERT_EQ(0, doc->SaveScenario(path));
+        CRuvo01Doc loaded;
+        ASSERT_EQ(0, loaded.LoadScenario(path));
+        ExpectDistinctIds(loaded);
+        ExpectSameStates(States(loaded), expected);
+        EXPECT_TRUE(sink.Messages().empty());
+    }
 }
 
 } // namespace
