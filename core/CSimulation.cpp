@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -34,12 +36,23 @@ std::size_t DefaultRecordingBudget() {
 // Where the integrator's team puts each body it finishes: the results that replace the working
 // bodies, the state handed to the display and the step record are filled on the team's threads,
 // beside the force work, instead of after it on the compute thread alone.
+// Each body is checked there too, before anything uses its results: one body that overflows
+// turns every other into NaN within the step, and such a state must never be shown or recorded.
 struct CSimulation::StepTargets final : CIntegrator::StepObserver {
-    CCelestialBody* results = nullptr; // per slot
-    CCelestialBody* handOff = nullptr; // the state to hand off, laid out as the slots
-    double* states = nullptr;          // per slot: the record's values, when recording
+    static constexpr int kAllFinite = std::numeric_limits<int>::max();
+
+    CCelestialBody* results = nullptr;           // per slot
+    CCelestialBody* handOff = nullptr;           // the state to hand off, laid out as the slots
+    double* states = nullptr;                    // per slot: the record's values, when recording
+    std::atomic<int> firstNotFinite{kAllFinite}; // the lowest slot whose results are not finite
 
     void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
+        const CVector3 p = end.GetPosition();
+        const CVector3 v = end.GetVelocity();
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(v.x) &&
+              std::isfinite(v.y) && std::isfinite(v.z))) {
+            NoteNotFinite(slot);
+        }
         results[slot] = end;
         if (handOff != nullptr) {
             handOff[slot] = end;
@@ -47,6 +60,13 @@ struct CSimulation::StepTargets final : CIntegrator::StepObserver {
         if (states != nullptr) {
             CRunRecord::StoreState(start.position, start.velocity, start.acceleration, start.potentialEnergy,
                                    states + static_cast<std::size_t>(slot) * CRunRecord::kValuesPerBody);
+        }
+    }
+
+    // Slots are loaded in list order, so the lowest is the first such body of the list.
+    void NoteNotFinite(int slot) {
+        int seen = firstNotFinite.load(std::memory_order_relaxed);
+        while (slot < seen && !firstNotFinite.compare_exchange_weak(seen, slot, std::memory_order_relaxed)) {
         }
     }
 };
@@ -216,6 +236,22 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         }
     }
 
+    const int notFinite = targets.firstNotFinite.load(std::memory_order_relaxed);
+    if (notFinite != StepTargets::kAllFinite) {
+        // Nothing of the step is kept: the working bodies, the time, the hand-off slot (never
+        // committed) and the record stay as they were. The integrator's slots hold the failed
+        // results, so whatever step comes next loads the working bodies again.
+        m_slotsCurrent = false;
+        if (m_working.GetVersion() != version) {
+            return kStepRepeated; // an edit landed during the step: the step is made again from it
+        }
+        const std::string message = std::string("El cálculo se ha detenido: el estado de ") +
+                                    m_stepBodies[static_cast<std::size_t>(notFinite)].GetNameText() +
+                                    " ya no es un número finito.";
+        CMessageSink::ShowMessage(message);
+        return kStepNotFinite;
+    }
+
     double time = 0.0;
     {
         auto lock = m_working.Lock();
@@ -362,6 +398,7 @@ void CSimulation::Run(CStateBuffer& out) {
 
     bool aborted = false;
     bool budgetSpent = false;
+    m_endedNotFinite.store(false);
     int expected = startState;
     // A stop or pause asked for between the start of Run and here is honoured: no step is made.
     if (m_working.GetCount() > 0 && m_runState.compare_exchange_strong(expected, kRunning)) {
@@ -376,6 +413,13 @@ void CSimulation::Run(CStateBuffer& out) {
             const int stepped = DoStep(dt, &out);
             if (stepped < 0) {
                 aborted = true;
+                break;
+            }
+            if (stepped == kStepNotFinite) {
+                // The bodies keep their last finite state, as a pause leaves them.
+                int running = kRunning;
+                m_runState.compare_exchange_strong(running, kPaused);
+                m_endedNotFinite.store(true);
                 break;
             }
             if (stepped == 0) {
@@ -404,14 +448,22 @@ void CSimulation::Run(CStateBuffer& out) {
     m_inRun = false;
 }
 
-void CSimulation::StepOnce() {
+int CSimulation::StepOnce() {
     ApplyThreadCount();
     const double dt = GetTimeStep().GetValueSI();
+    m_endedNotFinite.store(false);
     if (m_working.GetCount() > 0) {
         m_slotsCurrent = false;
-        while (DoStep(dt, nullptr) == kStepRepeated) {
+        int stepped = kStepRepeated;
+        while (stepped == kStepRepeated) {
+            stepped = DoStep(dt, nullptr);
+        }
+        if (stepped == kStepNotFinite) {
+            m_endedNotFinite.store(true);
+            return -1;
         }
     }
+    return 0;
 }
 
 void CSimulation::RequestStop() {
@@ -428,6 +480,10 @@ int CSimulation::IsRunning() const {
 
 int CSimulation::GetRunState() const {
     return m_runState.load();
+}
+
+bool CSimulation::EndedOnNonFiniteState() const {
+    return m_endedNotFinite.load();
 }
 
 double CSimulation::GetSimulatedTime() const {

@@ -62,14 +62,19 @@ public:
     // Compute thread. Runs steps while the run state is running; see the notes in the source.
     // A fresh start (run state stopped) begins at time 0 with an empty history. Ends with the
     // end marker (time -1) put into out; a stop restores the initial bodies. When out is
-    // aborted the run ends as a pause does.
+    // aborted the run ends as a pause does. A step whose results are not all finite is
+    // discarded, the run ends as a pause at the last finite state, and the message sink is told
+    // which body (the first of the list) failed.
     void Run(CStateBuffer& out);
-    // User-interface thread, no run in progress: one step without hand-off.
-    void StepOnce();
-    void RequestStop();              // any thread
-    void RequestPause();             // any thread
-    int IsRunning() const;           // any thread: 1 while running
-    int GetRunState() const;         // any thread
+    // User-interface thread, no run in progress: one step without hand-off. 0, or -1 when the
+    // step was discarded for results that are not finite (the sink has been told, as in Run).
+    int StepOnce();
+    void RequestStop();      // any thread
+    void RequestPause();     // any thread
+    int IsRunning() const;   // any thread: 1 while running
+    int GetRunState() const; // any thread
+    // Any thread: whether the last Run or StepOnce ended on a step whose results were not finite.
+    bool EndedOnNonFiniteState() const;
     double GetSimulatedTime() const; // any thread; seconds
     // The next Run ends, as a pause does, after exactly steps steps; steps < 0 removes the limit.
     // That Run consumes the budget, and hands every state it made to the display before the end
@@ -122,10 +127,12 @@ private:
     struct StepTargets;
 
     static constexpr int kStepRepeated = 1;
+    static constexpr int kStepNotFinite = 2;
 
-    // One step of dt seconds; hands the state to out when given. 0; -1 when out was aborted; or
+    // One step of dt seconds; hands the state to out when given. 0; -1 when out was aborted;
     // kStepRepeated when the working bodies changed during the step, which then changed nothing
-    // and is to be made again.
+    // and is to be made again; or kStepNotFinite when a body's results were not finite, which
+    // discards the step (the sink is told).
     int DoStep(double dt, CStateBuffer* out);
     // Loads the first loaded of the count step bodies into the integrator's slots.
     void LoadSlots(CIntegrator& integrator, int count, int loaded);
@@ -160,6 +167,7 @@ private:
     std::atomic<int> m_runState{kStopped};
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
+    std::atomic<bool> m_endedNotFinite{false};
     CRunHistory m_history;
     // Held across SetRecording's changes and a step's reading and appending, so a record of an
     // earlier recording never lands in a history that was just cleared.

@@ -282,6 +282,9 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
         Complain("interrumpido; no se ha escrito ninguna salida");
         return kExitInterrupted; // the CSV writer removes its temporary file
     }
+    if (doc->GetSimulation().EndedOnNonFiniteState()) {
+        return kExitRunFailed; // the engine has said which body, on standard error
+    }
     if (start.GetCount() > 0 && steps != options.m_steps) {
         Complain("la ejecución acabó tras " + std::to_string(steps) + " de " +
                  std::to_string(options.m_steps) + " pasos; no se ha escrito ninguna salida");

@@ -601,3 +601,163 @@ TEST_F(CSimulationTest, StepOnceWhilePausedIsRecordedLikeARunStep) {
     EXPECT_EQ(m_buffer.GetCount(), 0) << "a single step hands nothing over";
     EXPECT_EQ(HistoryTimes(m_engine), Multiples(kHour, 1, 3));
 }
+
+// ---- States that stop being finite.
+
+namespace {
+
+CCelestialBody Named(const char* name, double mass, const CVector3& position, const CVector3& velocity = {}) {
+    CCelestialBody body = MakeBody(-1, mass, position, velocity);
+    body.SetName(name);
+    return body;
+}
+
+struct NotFiniteCase {
+    const char* name;
+    std::vector<CCelestialBody> bodies;
+    int finiteSteps;   // steps made before the one whose results are not finite; -1 when none is
+    const char* named; // the body the message names: the first of the list that is not finite
+};
+
+std::vector<NotFiniteCase> NotFiniteCases() {
+    const CCelestialBody sun = Named("Sol", 1.989e30, {0, 0, 0});
+    const CCelestialBody earth = Named("Tierra", 5.97e24, {1.496e11, 0, 0}, {0, 0, 29790});
+    // Its own step overflows, and its infinite distance times the zero pull it then exerts makes
+    // every other body NaN within the same step.
+    const CCelestialBody runaway = Named("Fugitivo", 1.0, {1e308, 0, 0}, {1e308, 0, 0});
+    // Finite for four hourly steps; the fifth carries it past the largest double.
+    const CCelestialBody late = Named("Tardio", 1.0, {1e300, 0, 0}, {1e304, 0, 0});
+    std::vector<CCelestialBody> crowd = {sun};
+    for (int i = 0; i < 299; ++i) {
+        crowd.push_back(
+            Named("Luz", 1.0e18, {3.0e12 + 1.0e9 * (i % 16), 1.0e9 * (i / 16), 0}, {0, 0, 1.0e3}));
+    }
+    crowd.push_back(runaway);
+    return {
+        {"runaway after the sun", {sun, earth, runaway}, 0, "Sol"},
+        {"runaway first", {runaway, sun, earth}, 0, "Fugitivo"},
+        {"runaway after four finite steps", {sun, earth, late}, 4, "Sol"},
+        {"runaway among 301 bodies shared out", crowd, 0, "Sol"},
+        // 1e-300 m is inside the distance at which bodies stop pulling: nothing overflows.
+        {"two bodies 1e-300 m apart",
+         {Named("A", 1e24, {0, 0, 0}), Named("B", 1e24, {1e-300, 0, 0})},
+         -1,
+         ""},
+    };
+}
+
+struct EngineUnderTest {
+    explicit EngineUnderTest(const std::vector<CCelestialBody>& bodies) {
+        engine.SetIntegrator(integrator.get());
+        engine.SetThreadCount(4);
+        for (CCelestialBody body : bodies) {
+            engine.InsertBody(body, -1);
+        }
+    }
+    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
+    CSimulation engine;
+    CStateBuffer buffer;
+};
+
+bool AllFinite(const CBodyList& list) {
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        const CVector3 p = body.GetPosition();
+        const CVector3 v = body.GetVelocity();
+        for (double value : {p.x, p.y, p.z, v.x, v.y, v.z}) {
+            if (!std::isfinite(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<CVector3> Velocities(const CBodyList& list) {
+    std::vector<CVector3> out;
+    CCelestialBody body;
+    for (int i = 0; list.GetAt(i, body) == 0; ++i) {
+        out.push_back(body.GetVelocity());
+    }
+    return out;
+}
+
+std::string NotFiniteMessage(const char* name) {
+    return std::string("El cálculo se ha detenido: el estado de ") + name + " ya no es un número finito.";
+}
+
+} // namespace
+
+TEST(CSimulationNotFinite, ARunEndsAsAPauseAtTheLastFiniteStateAndSaysWhichBodyOnce) {
+    constexpr int kBudget = 8; // states and end marker fit the ring: nobody drains it here
+    for (const NotFiniteCase& c : NotFiniteCases()) {
+        SCOPED_TRACE(c.name);
+        const bool fails = c.finiteSteps >= 0;
+        const int steps = fails ? c.finiteSteps : kBudget;
+        EngineUnderTest reference(c.bodies);
+        for (int k = 0; k < steps; ++k) {
+            ASSERT_EQ(reference.engine.StepOnce(), 0);
+        }
+
+        RecordingSink sink;
+        EngineUnderTest run(c.bodies);
+        run.engine.SetRecording(1);
+        run.engine.SetStepBudget(kBudget);
+        run.engine.Run(run.buffer);
+
+        EXPECT_EQ(run.engine.GetRunState(), CSimulation::kPaused);
+        EXPECT_EQ(run.engine.EndedOnNonFiniteState(), fails);
+        EXPECT_EQ(sink.Messages(),
+                  fails ? std::vector<std::string>{NotFiniteMessage(c.named)} : std::vector<std::string>{});
+        EXPECT_DOUBLE_EQ(run.engine.GetSimulatedTime(), steps * kHour);
+        EXPECT_EQ(run.engine.GetHistoryCount(), steps) << "the failed step is not recorded";
+        const std::vector<CVector3> expected = Positions(reference.engine.GetWorkingList());
+        EXPECT_EQ(Positions(run.engine.GetWorkingList()), expected);
+        EXPECT_EQ(Velocities(run.engine.GetWorkingList()), Velocities(reference.engine.GetWorkingList()));
+        // Nothing that is not finite reaches the display; the end marker shows the last finite state.
+        CBodyList state;
+        std::vector<double> times;
+        while (run.buffer.GetCount() > 0 && run.buffer.Get(state) == 0) {
+            EXPECT_TRUE(AllFinite(state)) << "state at " << state.GetTime();
+            times.push_back(state.GetTime());
+        }
+        ASSERT_FALSE(times.empty());
+        EXPECT_EQ(times.back(), -1.0);
+        EXPECT_EQ(Positions(state), expected);
+        if (fails) {
+            EXPECT_EQ(times.size(), 1u) << "a pause drops the undrawn states";
+        }
+    }
+}
+
+TEST(CSimulationNotFinite, ASingleStepIsDiscardedTheSameWay) {
+    for (const NotFiniteCase& c : NotFiniteCases()) {
+        SCOPED_TRACE(c.name);
+        const bool fails = c.finiteSteps >= 0;
+        RecordingSink sink;
+        EngineUnderTest paused(c.bodies);
+        paused.engine.RequestPause();
+        paused.engine.SetRecording(1);
+        int made = 0;
+        while (made < 8 && paused.engine.StepOnce() == 0) {
+            ++made;
+        }
+        EXPECT_EQ(made, fails ? c.finiteSteps : 8);
+        EXPECT_EQ(paused.engine.EndedOnNonFiniteState(), fails);
+        EXPECT_TRUE(AllFinite(paused.engine.GetWorkingList()));
+        EXPECT_DOUBLE_EQ(paused.engine.GetSimulatedTime(), made * kHour);
+        EXPECT_EQ(paused.engine.GetHistoryCount(), made);
+        EXPECT_EQ(paused.engine.GetRunState(), CSimulation::kPaused);
+        if (!fails) {
+            EXPECT_TRUE(sink.Messages().empty());
+            continue;
+        }
+        EXPECT_EQ(sink.Messages(), std::vector<std::string>{NotFiniteMessage(c.named)});
+        // The next attempt starts again from the kept state, not from the failed results.
+        const std::vector<CVector3> kept = Positions(paused.engine.GetWorkingList());
+        EXPECT_EQ(paused.engine.StepOnce(), -1);
+        EXPECT_EQ(Positions(paused.engine.GetWorkingList()), kept);
+        EXPECT_EQ(sink.Messages().size(), 2u);
+        EXPECT_EQ(sink.Messages().back(), NotFiniteMessage(c.named));
+    }
+}

@@ -541,6 +541,42 @@ TEST_F(RunnerTest, TooManyBodiesIsABadInputFile) {
     EXPECT_NE(result.err.find("Cuerpo no insertado."), std::string::npos) << result.err;
 }
 
+// ---- States that stop being finite.
+
+TEST_F(RunnerTest, ARunawayBodyEndsTheRunWithOneLineStatusOneAndNoOutput) {
+    std::string text = kSunEarth;
+    text.replace(text.find("\n2\n"), 3, "\n3\n");
+    text += "Fugitivo\n1.000000e+00\n1.000\n1e308 0.000 0.000\n1e308 0.000 0.000\n255\n";
+    const std::string input = m_folder.Path("fugitivo.rvm");
+    WriteText(input, text);
+    std::vector<std::string> messages;
+    ASSERT_EQ(LoadDocument(input, messages)->GetBodyCount(), 3);
+    ASSERT_TRUE(messages.empty());
+    const std::set<std::string> before = m_folder.Entries();
+
+    const RunResult result =
+        RunRunner(m_folder, {input, "--steps", "1", "--csv", m_folder.Path("estados.csv"), "--save",
+                             m_folder.Path("final.rvm")});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1);
+    // The sun is the first body of the list whose state the runaway turned into NaN.
+    EXPECT_EQ(result.err,
+              "ruvo-run: El cálculo se ha detenido: el estado de Sol ya no es un número finito.\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(m_folder.Entries(), before) << "an output or temporary file was left";
+}
+
+TEST_F(RunnerTest, TwoBodiesCloserThanAnyPullRunOn) {
+    const std::string input = m_folder.Path("juntos.rvm");
+    WriteText(input, "1.000 2\n0.005 4\n1.500 7\n2\n"
+                     "A\n1.000000e+24\n1.000\n0.000 0.000 0.000\n0.000 0.000 0.000\n255\n"
+                     "B\n1.000000e+24\n1.000\n1e-300 0.000 0.000\n0.000 0.000 0.000\n255\n");
+    const PrintedRun run = RunOk({input, "--steps", "5"});
+    EXPECT_EQ(run.steps, 5);
+    ASSERT_EQ(run.bodies.size(), 2u);
+    EXPECT_EQ(run.bodies[1].values[0], 1e-300);
+}
+
 // ---- Interrupting a run.
 
 class RunnerInterruptTest : public RunnerTest, public ::testing::WithParamInterface<int> {};
