@@ -719,16 +719,16 @@ void CMainFrame::OnDisplayLoopFinished(unsigned generation) {
     if (generation != m_runGeneration || !m_threads.IsActive()) {
         return;
     }
-    // The run ended by itself (no bodies, or a body was inserted): show it stopped.
+    // The run ended by itself: stopped when it had no bodies or a body was inserted; paused when a
+    // state stopped being finite, or the hand-off was aborted. The user sees what the engine is.
     WaitForRunThreads();
-    if (m_doc->GetSimulation().GetRunState() != CSimulation::kStopped) {
-        m_doc->RequestStop();
-    }
-    SetRunStatePane(kStoppedText);
+    const bool paused = m_doc->GetSimulation().GetRunState() == CSimulation::kPaused;
+    SetPauseMark(paused);
+    SetRunStatePane(paused ? kPausedText : kStoppedText);
     RefreshTimePane();
     RefreshDataPage();
     RefreshStatusBar();
-    m_doc->UpdateAllViews(kHintFrame);
+    m_doc->UpdateAllViews(paused ? kHintPaused : kHintFrame);
     UpdateCommandStates();
     emit runEnded();
 }

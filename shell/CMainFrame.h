@@ -152,7 +152,7 @@ public:
     void OnUpdate(int hint, const CCelestialBody* body) override;
 
 signals:
-    // A run that ended by itself has been joined and the stopped state shown.
+    // A run that ended by itself has been joined and the engine's state (stopped or paused) shown.
     void runEnded();
 
 protected:

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -207,6 +208,58 @@ TEST_F(CMainFrameRunThreads, InsertingABodyEndsTheRunWithTheNewBodyAmongTheIniti
     EXPECT_STREQ(after.back().GetNameText(), "Cometa");
     after.pop_back();
     ExpectSameBodies(after, initial);
+}
+
+// A runaway body makes every state NaN within the first step: the engine keeps the last finite
+// state and pauses, and the frame must show that pause as one, not as a stop.
+TEST_F(CMainFrameRunThreads, ARunThatStopsOnAStateNoLongerFiniteIsShownPaused) {
+    const std::string path = Path(QStringLiteral("fugitivo.rvm")).toStdString();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "1.000 2\n0.005 4\n1.500 7\n3\n"
+                "Sol\n1.989000e+30\n695000000.000\n0.000 0.000 0.000\n0.000 0.000 0.000\n65535\n"
+                "Tierra\n5.970000e+24\n6378140.000\n149600000000.000 0.000 0.000\n0.000 0.000 29790.000\n"
+                "16711680\n"
+                "Fugitivo\n1.000000e+00\n1.000\n1e308 0.000 0.000\n1e308 0.000 0.000\n255\n";
+    }
+    ASSERT_TRUE(Start({QString::fromStdString(path)}));
+    ASSERT_EQ(Doc()->GetBodyCount(), 3);
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    const std::string message = "El cálculo se ha detenido: el estado de Sol ya no es un número finito.";
+    HintRecorder hints(Doc());
+    int ended = 0;
+    QObject::connect(Frame(), &CMainFrame::runEnded, [&] { ++ended; });
+
+    const int commands[] = {CMainFrame::kRun, CMainFrame::kPause};
+    for (int command : commands) {
+        SCOPED_TRACE(command == CMainFrame::kRun ? "run" : "resumed with the pause command");
+        hints.Clear();
+        m_sink->Clear();
+        const int before = ended;
+        Trigger(command);
+        ASSERT_TRUE(WaitUntil([&] { return ended == before + 1; }));
+        EXPECT_FALSE(Frame()->IsRunInProgress());
+        EXPECT_EQ(Engine().GetRunState(), CSimulation::kPaused);
+        EXPECT_EQ(Pane(0), QStringLiteral("Pausa"));
+        EXPECT_TRUE(Frame()->GetAction(CMainFrame::kPause)->isChecked());
+        EXPECT_TRUE(PauseButtonPressed());
+        EXPECT_EQ(hints.Count(9), 1);
+        EXPECT_EQ(hints.Count(8), 0);
+        EXPECT_TRUE(Enabled(CMainFrame::kStepOnce));
+        EXPECT_FALSE(Enabled(CMainFrame::kStop));
+        EXPECT_EQ(m_sink->Messages(), std::vector<std::string>{message});
+        EXPECT_EQ(Engine().GetSimulatedTime(), 0.0);
+        ExpectSameBodies(CopyBodies(*Doc()), initial);
+    }
+
+    // A single step fails the same way, and the frame stays paused.
+    m_sink->Clear();
+    Trigger(CMainFrame::kStepOnce);
+    EXPECT_EQ(m_sink->Messages(), std::vector<std::string>{message});
+    EXPECT_EQ(Pane(0), QStringLiteral("Pausa"));
+    EXPECT_EQ(Engine().GetRunState(), CSimulation::kPaused);
+    EXPECT_EQ(Engine().GetSimulatedTime(), 0.0);
+    ExpectSameBodies(CopyBodies(*Doc()), initial);
 }
 
 TEST_F(CMainFrameRunThreads, StopAndPauseWhileTheDisplayIsSlow) {
