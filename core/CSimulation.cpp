@@ -490,6 +490,18 @@ double CSimulation::GetSimulatedTime() const {
     return m_simulatedTime.load();
 }
 
+int CSimulation::ResetSimulatedTime() {
+    {
+        std::lock_guard guard(m_settingsLock);
+        if (m_inRun) {
+            return -1;
+        }
+    }
+    m_simulatedTime.store(0.0);
+    m_working.SetTime(0.0);
+    return 0;
+}
+
 void CSimulation::SetStepBudget(long long steps) {
     m_stepBudget.store(steps < 0 ? -1 : steps);
 }

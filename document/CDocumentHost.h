@@ -12,8 +12,9 @@ public:
     // Ask for a file to open / to save to. false when the user cancelled.
     virtual bool ChooseOpenPath(std::string& path) = 0;
     virtual bool ChooseSavePath(std::string& path) = 0;
-    // Stop a run in progress and wait for its threads (before the scenario is replaced or saved).
-    // Called by every file command, also when no run is going or paused: then it changes nothing.
+    // Stop a run in progress or a pause and wait for the threads, just before the scenario is
+    // replaced ("&Nuevo", "&Abrir": after the unsaved-changes question and the dialog). Saving
+    // never calls it. With no run going and no pause it changes nothing.
     virtual void StopRun() = 0;
     // The title or the modified state changed.
     virtual void TitleChanged() {}

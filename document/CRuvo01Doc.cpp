@@ -39,6 +39,8 @@ int CRuvo01Doc::OnNewDocument() {
     velocity.SetUnit(kUnitThousandKmPerHour);
     velocity.SetValue(1.5);
     SetVelocityScale(velocity);
+    // A new scenario's clock starts at 0, also for the bodies Ctrl+N keeps.
+    m_engine.ResetSimulatedTime();
 
     m_modified = false;
     if (m_host) {
@@ -375,6 +377,7 @@ int CRuvo01Doc::ResetScenario() {
         DeleteBody(body.GetId());
     }
     m_engine.ClearAll();
+    m_engine.ResetSimulatedTime();
     m_modified = false;
     if (m_host) {
         m_host->TitleChanged();
@@ -388,6 +391,8 @@ int CRuvo01Doc::SaveScenario(const std::string& path) {
     contents.timeStep = m_engine.GetTimeStep();
     contents.distanceScale = m_engine.GetDistanceScale();
     contents.velocityScale = m_engine.GetVelocityScale();
+    // One copy under the list's lock: a step publishes its results in one exchange under that
+    // lock, so during a run this is one state, and the run goes on while the file is written.
     m_engine.GetWorkingList().CopyBodiesTo(contents.bodies);
 
     CScenarioFile::WriteResult result;
@@ -452,11 +457,12 @@ int CRuvo01Doc::LoadScenario(const std::string& path) {
 
     if (m_fileProblems.empty()) {
         AdoptFile(path);
-    } else {
+    } else if (contents.scalesRead || m_engine.GetBodyCount() > 0) {
         // Only part of the file is here: "&Grabar" must ask for a name rather than overwrite the
         // file with what could be read.
         SetModified(true);
     }
+    // A file of which nothing was kept leaves the empty scenario, with nothing to save.
     return 0;
 }
 
@@ -481,16 +487,17 @@ void CRuvo01Doc::StopRunForFile() {
     }
 }
 
+// The question comes before the run is stopped: "Cancelar" must leave the run, the pause, the
+// bodies and the time as they were, and "Sí" saves the working bodies as they are now.
 int CRuvo01Doc::FileNew() {
-    StopRunForFile();
     if (!SaveModified()) {
         return -1;
     }
+    StopRunForFile();
     return ResetScenario();
 }
 
 int CRuvo01Doc::FileOpen() {
-    StopRunForFile();
     if (!SaveModified() || !m_host) {
         return -1;
     }
@@ -506,8 +513,8 @@ int CRuvo01Doc::OpenFile(const std::string& path) {
     return LoadScenario(path);
 }
 
+// Saving never touches the run: a run goes on, a pause stays.
 int CRuvo01Doc::FileSave() {
-    StopRunForFile();
     if (m_pathName.empty() || m_title == kNewTitle) {
         return SaveToChosenPath();
     }
@@ -515,7 +522,6 @@ int CRuvo01Doc::FileSave() {
 }
 
 int CRuvo01Doc::FileSaveAs() {
-    StopRunForFile();
     return SaveToChosenPath();
 }
 

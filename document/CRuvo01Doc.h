@@ -35,7 +35,8 @@ public:
     CRuvo01Doc(const CRuvo01Doc&) = delete;
     CRuvo01Doc& operator=(const CRuvo01Doc&) = delete;
 
-    // New-document routine: title "[Nuevo]", the integrator lent to the engine, the default scales.
+    // New-document routine: title "[Nuevo]", the integrator lent to the engine, the default scales,
+    // the simulated time back to 0. Not while a run is in progress.
     int OnNewDocument();
 
     void AddObserver(CDocumentObserver* observer);
@@ -94,22 +95,26 @@ public:
     void RefreshStatusBar();
 
     // ---- Scenario and files.
-    int ResetScenario();                       // -1 while a run is in progress
-    int SaveScenario(const std::string& path); // 0, or -1 when the file could not be written
+    // No bodies, no recording, the simulated time at 0. -1 while a run is in progress.
+    int ResetScenario();
+    // 0, or -1 when the file could not be written. Also during a run: it writes the working bodies.
+    int SaveScenario(const std::string& path);
     // 0 when the file was opened and read (it may still have complained: see GetLastFileProblems),
-    // -1 when it could not be opened or while running; then the scenario is as it was.
+    // -1 when it could not be opened or while running; then the scenario is as it was. A read that
+    // kept nothing (no body, no scales) leaves the scenario unmodified.
     int LoadScenario(const std::string& path);
     // The messages of the last LoadScenario or SaveScenario, in the order shown.
     const std::vector<FileProblem>& GetLastFileProblems() const;
     // The line of the first of them that concerns a line, 0 when none does.
     int GetLastErrorLine() const;
-    // The file commands: the run stopped through the host, the unsaved-changes question, the
-    // dialogs through the host, title and path. 0 when done, -1 when cancelled or failed.
+    // The file commands: the unsaved-changes question, the dialogs through the host, title and
+    // path. "&Nuevo" and "&Abrir" stop a run through the host only once they go on; saving leaves
+    // the run as it is. 0 when done, -1 when cancelled or failed.
     int FileNew();
     int FileOpen();
     int FileSave();
     int FileSaveAs();
-    // Opens path as "&Abrir" would after its dialog (the command line uses it).
+    // Opens path as "&Abrir" would after its dialog (the command line uses it): stops a run first.
     int OpenFile(const std::string& path);
     // Asks "¿Desea guardar los cambios en %s?" when modified; false when the user cancelled.
     bool SaveModified();

@@ -578,11 +578,12 @@ void CMainFrame::OnOptionsMenuAboutToShow() {
 }
 
 void CMainFrame::OnFrameworkNew() {
-    // New scenario settings for the bodies already there, as a fresh document has them.
-    StopRun();
+    // New scenario settings for the bodies already there, as a fresh document has them. Asked
+    // first: "Cancelar" leaves a run or a pause as it is.
     if (!m_doc->SaveModified()) {
         return;
     }
+    StopRun();
     m_doc->OnNewDocument();
     RefreshStatusBar();
     UpdateCommandStates();
@@ -793,12 +794,13 @@ void CMainFrame::OnUpdate(int, const CCelestialBody*) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (IsRunInProgress()) {
-        OnStop();
-    }
+    // Asked while the run goes on: "Cancelar" leaves it running, "Sí" saves the bodies as they are.
     if (!m_doc->SaveModified()) {
         event->ignore();
         return;
+    }
+    if (IsRunInProgress()) {
+        OnStop();
     }
     QSettings settings;
     settings.setValue(QStringLiteral("Settings/MainFrameGeometry"), saveGeometry());

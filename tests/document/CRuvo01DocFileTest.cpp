@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ public:
     bool ChooseOpenPath(std::string& path) override { return Choose("open", path); }
     bool ChooseSavePath(std::string& path) override { return Choose("save", path); }
     void StopRun() override {
-        // The run must stop before any question: a question waits for the user.
+        // With the questions asked by then: "Cancelar" must find the run as it was.
         log.push_back("stop after " + std::to_string(m_sink.Questions().size()) + " questions");
     }
     void TitleChanged() override { ++titleChanges; }
@@ -238,6 +239,73 @@ TEST_F(CRuvo01DocFileTest, TheReadersComplaintsComeWithTheirLines) {
     }
 }
 
+TEST_F(CRuvo01DocFileTest, AReadThatKeptNothingLeavesNothingToSave) {
+    struct Case {
+        std::string text;
+        bool kept; // a body or the scales
+    };
+    const std::string record = "Uno\n1.0\n1.0\n0 0 0\n0 0 0\n7\n";
+    const Case cases[] = {
+        {"", false},
+        {"basura\n", false},
+        {"x\n0.005 4\n1.500 7\n2\nUno\n1.0\n", false},
+        {"1.000 2\n0.005 9\n1.500 7\n1\n" + record, true},
+        {"1.000 2\n0.005 4\n1.500 7\nmuchos\n", true},
+    };
+    const std::string good = m_dir.File("bueno.rvm");
+    WriteBytes(good, kTenLineExample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_doc.ResetScenario();
+        Insert("Mio");
+        ASSERT_TRUE(m_doc.IsModified());
+        const std::string path = m_dir.File("malo.rvm");
+        WriteBytes(path, c.text);
+        m_sink.Clear();
+        ASSERT_EQ(0, m_doc.LoadScenario(path));
+        EXPECT_FALSE(m_sink.Messages().empty());
+        EXPECT_EQ(c.kept, m_doc.IsModified());
+        EXPECT_EQ("[Nuevo]", m_doc.GetTitle());
+
+        // Nothing kept, nothing to lose: the next file opens without a question.
+        m_sink.SetAnswer(CMessageSink::kCancel);
+        m_host.answers = {good};
+        EXPECT_EQ(c.kept ? -1 : 0, m_doc.FileOpen());
+        EXPECT_EQ(c.kept ? 1u : 0u, m_sink.Questions().size());
+    }
+}
+
+TEST_F(CRuvo01DocFileTest, ANewOrLoadedScenarioStartsItsClockAtZero) {
+    const std::string path = m_dir.File("ejemplo.rvm");
+    WriteBytes(path, kTenLineExample);
+    struct Case {
+        const char* name;
+        std::function<int(CRuvo01Doc&)> command;
+    };
+    const Case cases[] = {
+        {"new-document routine (Ctrl+N)", [](CRuvo01Doc& doc) { return doc.OnNewDocument(); }},
+        {"ResetScenario", [](CRuvo01Doc& doc) { return doc.ResetScenario(); }},
+        {"LoadScenario", [&path](CRuvo01Doc& doc) { return doc.LoadScenario(path); }},
+    };
+    CSimulation& engine = m_doc.GetSimulation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.ResetScenario();
+        Insert("Sol", 2e30);
+        engine.StepOnce();
+        engine.StepOnce();
+        ASSERT_GT(engine.GetSimulatedTime(), 0.0);
+        ASSERT_EQ(0, c.command(m_doc));
+        EXPECT_EQ(0.0, engine.GetSimulatedTime());
+        if (m_doc.GetBodyCount() == 0) {
+            Insert("Sol", 2e30);
+        }
+        // A single step after a pause while stopped goes on from the new scenario's clock.
+        engine.StepOnce();
+        EXPECT_EQ(m_doc.GetTimeStep().GetValueSI(), engine.GetSimulatedTime());
+    }
+}
+
 TEST_F(CRuvo01DocFileTest, RecordsTheEngineCannotTakeAreReportedOneByOne) {
     std::string text = "1.000 2\n0.005 4\n1.500 7\n1002\n";
     for (int i = 0; i < 1002; ++i) {
@@ -322,8 +390,8 @@ TEST_F(CRuvo01DocFileTest, SaveAsThenSaveWritesToTheFullPathWhateverTheCurrentFo
     const std::string path = m_dir.File("datos/sistema.rvm");
     m_host.answers = {path};
 
-    ASSERT_EQ(0, m_doc.FileSave()); // a "[Nuevo]" scenario asks for a name first
-    EXPECT_EQ((std::vector<std::string>{"stop after 0 questions", "save"}), m_host.log);
+    ASSERT_EQ(0, m_doc.FileSave());                          // a "[Nuevo]" scenario asks for a name first
+    EXPECT_EQ(std::vector<std::string>{"save"}, m_host.log); // and stops no run
     EXPECT_EQ("sistema.rvm", m_doc.GetTitle());
     EXPECT_EQ(path, m_doc.GetPathName());
     EXPECT_GT(m_host.titleChanges, 0);
@@ -336,7 +404,7 @@ TEST_F(CRuvo01DocFileTest, SaveAsThenSaveWritesToTheFullPathWhateverTheCurrentFo
     ASSERT_EQ(0, saved);
     EXPECT_TRUE(fs::is_empty(m_dir.Path() / "otra"));
     EXPECT_NE(std::string::npos, ReadBytes(path).find("Tierra\n"));
-    EXPECT_EQ(3u, m_host.log.size()); // no dialog the second time
+    EXPECT_EQ(1u, m_host.log.size()); // no dialog the second time, and no stop
     EXPECT_FALSE(m_doc.IsModified());
 }
 
@@ -365,37 +433,75 @@ TEST_F(CRuvo01DocFileTest, SaveAsAsksBeforeReplacingAFile) {
     EXPECT_EQ("existe.rvm", m_doc.GetTitle());
 }
 
-TEST_F(CRuvo01DocFileTest, OpenAsksAboutUnsavedChangesAfterStoppingTheRun) {
+TEST_F(CRuvo01DocFileTest, OpenAsksAboutUnsavedChangesBeforeStoppingTheRun) {
     const std::string path = m_dir.File("ejemplo.rvm");
     WriteBytes(path, kTenLineExample);
     Insert("Mio");
     const std::string question = "¿Desea guardar los cambios en [Nuevo]?";
 
-    // Cancel: nothing is opened and no dialog shows.
+    // Cancel: nothing is opened, no dialog shows and the run is left alone.
     m_host.answers = {path};
     m_sink.SetAnswer(CMessageSink::kCancel);
     EXPECT_EQ(-1, m_doc.FileOpen());
     EXPECT_EQ(std::vector<std::string>{question}, m_sink.Questions());
-    EXPECT_EQ((std::vector<std::string>{"stop after 0 questions"}), m_host.log);
+    EXPECT_TRUE(m_host.log.empty());
     EXPECT_EQ(std::vector<std::string>{"Mio"}, Names());
 
-    // No: the changes go, the file comes.
+    // No: the changes go, the file comes; the run stops once the file is chosen.
     m_host.log.clear();
     m_sink.SetAnswer(CMessageSink::kNo);
     m_observer.Clear();
     EXPECT_EQ(0, m_doc.FileOpen());
-    EXPECT_EQ((std::vector<std::string>{"stop after 1 questions", "open", "stop after 2 questions"}),
-              m_host.log);
+    EXPECT_EQ((std::vector<std::string>{"open", "stop after 2 questions"}), m_host.log);
     EXPECT_EQ(std::vector<std::string>{"Objeto1"}, Names());
     EXPECT_EQ(8, m_observer.Numbers().back());
     EXPECT_EQ("ejemplo.rvm", m_doc.GetTitle());
     EXPECT_FALSE(m_doc.IsModified());
 
-    // Unchanged: no question; a cancelled dialog changes nothing.
+    // Unchanged: no question; a cancelled dialog changes nothing and stops nothing.
+    m_host.log.clear();
     m_host.answers = {""};
     EXPECT_EQ(-1, m_doc.FileOpen());
     EXPECT_EQ(2u, m_sink.Questions().size());
+    EXPECT_EQ(std::vector<std::string>{"open"}, m_host.log);
     EXPECT_EQ("ejemplo.rvm", m_doc.GetTitle());
+}
+
+TEST_F(CRuvo01DocFileTest, NewAsksAboutUnsavedChangesBeforeStoppingTheRunAndSavingStopsNothing) {
+    struct Case {
+        int answer;
+        std::vector<std::string> log;
+        int bodiesAfter;
+    };
+    const std::string path = m_dir.File("mio.rvm");
+    const Case cases[] = {
+        {CMessageSink::kCancel, {}, 1},
+        {CMessageSink::kNo, {"stop after 1 questions"}, 0},
+        {CMessageSink::kYes, {"save", "stop after 1 questions"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_sink.Clear();
+        m_host.log.clear();
+        fs::remove(path);
+        m_doc.ResetScenario();
+        Insert("Mio");
+        m_host.answers = {path};
+        m_sink.SetAnswer(c.answer);
+        EXPECT_EQ(c.answer == CMessageSink::kCancel ? -1 : 0, m_doc.FileNew());
+        EXPECT_EQ(c.log, m_host.log);
+        EXPECT_EQ(c.bodiesAfter, m_doc.GetBodyCount());
+    }
+
+    // Saving, with or without a dialog, never stops a run.
+    m_host.log.clear();
+    Insert("Sol");
+    m_host.answers = {path};
+    EXPECT_EQ(0, m_doc.FileSaveAs());
+    Insert("Luna");
+    EXPECT_EQ(0, m_doc.FileSave());
+    EXPECT_EQ(std::vector<std::string>{"save"}, m_host.log);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(CRuvo01DocFileTest, AYesSavesFirstAndAFailedOrCancelledSaveStopsTheCommand) {

@@ -55,6 +55,8 @@ public:
 
     void Answer(const QString& buttonText) { m_script.push_back(buttonText); }
     void OnDialog(std::function<void(QDialog*)> handler) { m_onDialog = std::move(handler); }
+    // Called with each message box while it is on the screen, before it is answered.
+    void OnMessageBox(std::function<void(QMessageBox*)> handler) { m_onBox = std::move(handler); }
     const std::vector<QString>& Texts() const { return m_texts; }
     const std::vector<QString>& Titles() const { return m_titles; }
     const std::vector<QStringList>& Buttons() const { return m_buttons; }
@@ -67,6 +69,9 @@ private:
         }
         m_handled = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (m_onBox) {
+                m_onBox(box);
+            }
             m_texts.push_back(box->text());
             m_titles.push_back(box->windowTitle());
             QStringList names;
@@ -102,6 +107,7 @@ private:
     std::vector<QString> m_titles;
     std::vector<QStringList> m_buttons;
     std::function<void(QDialog*)> m_onDialog;
+    std::function<void(QMessageBox*)> m_onBox;
 };
 
 // Records every hint the document sends.
