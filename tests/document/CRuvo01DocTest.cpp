@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -446,6 +447,54 @@ TEST(CRuvo01DocThreads, CopyLookupsReadWhileTheEngineSteps) {
     reader.join();
     EXPECT_EQ(20, doc->GetBodyCount());
     EXPECT_GT(doc->GetSimulation().GetSimulatedTime(), 0.0);
+}
+
+// Saving reads the working bodies while the compute thread steps them, and stops nothing.
+TEST(CRuvo01DocThreads, SavesWhileTheEngineStepsAndTheRunGoesOn) {
+    RecordingSink sink;
+    TempDir dir;
+    auto doc = std::make_unique<CRuvo01Doc>();
+    CCelestialBody sun = MakeBody("Sol", 1.989e30, 7e8, {}, {}, 0x00FFFF);
+    CCelestialBody earth = MakeBody("Tierra", 5.97e24, 6.4e6, {1.496e11, 0, 0}, {0, 0, 29790}, 0xFF0000);
+    doc->InsertBody(sun);
+    doc->InsertBody(earth);
+    CSimulation& engine = doc->GetSimulation();
+    const double dt = doc->GetTimeStep().GetValueSI();
+
+    std::thread display([&] {
+        CBodyList state;
+        while (doc->GetStateBuffer().Get(state) == 0 && state.GetTime() >= 0.0) {
+        }
+    });
+    std::thread compute([&] { engine.Run(doc->GetStateBuffer()); });
+    while (engine.GetSimulatedTime() < 3 * dt) {
+        std::this_thread::yield();
+    }
+    std::vector<int> saved;
+    for (int i = 0; i < 20; ++i) {
+        saved.push_back(doc->SaveScenario(dir.File("en-marcha-" + std::to_string(i) + ".rvm")));
+    }
+    const bool stillRunning = engine.IsRunning() == 1;
+    // The clock is the run's while it goes on.
+    const int reset = engine.ResetSimulatedTime();
+    const bool clockKept = engine.GetSimulatedTime() >= 3 * dt;
+    doc->RequestStop();
+    compute.join();
+    display.join();
+
+    EXPECT_EQ(std::vector<int>(20, 0), saved);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(-1, reset);
+    EXPECT_TRUE(clockKept);
+    EXPECT_TRUE(sink.Messages().empty());
+    CRuvo01Doc reader;
+    ASSERT_EQ(0, reader.LoadScenario(dir.File("en-marcha-19.rvm")));
+    ASSERT_EQ(2, reader.GetBodyCount());
+    CCelestialBody moved;
+    reader.GetBodyCopy(1, moved);
+    // Where the run had taken it (it moves about 1e8 m a step), not where it started.
+    const CVector3 start = earth.GetPosition();
+    EXPECT_GT(std::hypot(moved.GetPosition().x - start.x, moved.GetPosition().z - start.z), 1e6);
 }
 
 // Reset and load refuse while the engine runs: the compute thread still owns the working bodies.
