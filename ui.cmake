@@ -35,7 +35,10 @@ foreach(area shell views graphs dialogs units)
         target_link_libraries(ruvo_${area}_ui_tests PRIVATE ruvo_ui GTest::gtest Qt6::Test)
         target_compile_definitions(ruvo_${area}_ui_tests PRIVATE RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         gtest_discover_tests(ruvo_${area}_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300)
+            NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+        add_test(NAME ${area}_test_parameters_print_readably
+            COMMAND sh -c "list=$(\"$1\" --gtest_list_tests) && ! printf '%s\\n' \"$list\" | grep -e '-byte object'" sh
+                $<TARGET_FILE:ruvo_${area}_ui_tests>)
     endif()
 endforeach()
 

@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <map>
 #include <memory>
+#include <ostream>
 
 using namespace runner_test;
 
@@ -427,6 +428,15 @@ struct BadInputCase {
     const char* expectedInError;   // a piece of the message on standard error
 };
 
+// A failing case names itself with the command line it ran.
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.label << ": ruvo-run";
+    for (const std::string& arg : c.args) {
+        *os << ' ' << arg;
+    }
+    *os << " (error should contain \"" << c.expectedInError << "\")";
+}
+
 class RunnerBadInputTest : public RunnerTest, public ::testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(RunnerBadInputTest, ExitsWithTwoAMessageAndNoOutputFile) {
@@ -606,7 +616,10 @@ TEST_P(RunnerInterruptTest, SignalStopsTheRunAndLeavesNoOutput) {
     EXPECT_EQ(m_folder.Entries(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runner, RunnerInterruptTest, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerInterruptTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
+                         });
 
 // ---- The bundled examples.
 
