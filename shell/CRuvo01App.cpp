@@ -5,6 +5,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQtMessageSink.h"
 
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QSurfaceFormat>
@@ -16,6 +17,7 @@ CRuvo01App::CRuvo01App(int& argc, char** argv) : QApplication(argc, argv) {
     // Settings go under this key, in a sub-key named after the application.
     setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     setApplicationName(QStringLiteral("ruvo01"));
+    LoadQtTranslations();
     m_idleTimer.setInterval(kIdleMilliseconds);
     connect(&m_idleTimer, &QTimer::timeout, this, &CRuvo01App::OnIdle);
 }
@@ -32,6 +34,16 @@ void CRuvo01App::SetDefaultSurfaceFormat() {
     format.setDepthBufferSize(24);
     format.setSamples(0);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+bool CRuvo01App::LoadQtTranslations() {
+    // Only the texts: the default locale stays as it is, and our own numbers are written with
+    // QLocale::c() or std::to_chars, so they keep their point under the Spanish words.
+    if (!m_qtTranslator.load(QStringLiteral("qtbase_es"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return installTranslator(&m_qtTranslator);
 }
 
 CRuvo01App* CRuvo01App::Instance() {

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -24,6 +25,7 @@ public:
     static constexpr int kMinScreenHeight = 768;
     static constexpr int kIdleMilliseconds = 100;
 
+    // Also gives Qt's own dialogs (print, files, colours) their Spanish texts.
     CRuvo01App(int& argc, char** argv);
     ~CRuvo01App() override;
 
@@ -51,6 +53,9 @@ public:
     CMainFrame* GetMainFrame() const;
 
 private:
+    // Qt's Spanish translations, whatever language the desktop has; false when they are not
+    // installed, and Qt's dialogs then stay in English.
+    bool LoadQtTranslations();
     QSize ScreenSize() const;
 
     std::unique_ptr<CRuvo01Doc> m_doc;
@@ -59,4 +64,5 @@ private:
     CMessageSink* m_previousSink = nullptr;
     QTimer m_idleTimer;
     QSize m_screenOverride;
+    QTranslator m_qtTranslator;
 };

@@ -4,8 +4,13 @@
 #include "shell/CAboutDlg.h"
 #include "views/CViewSimulation2d.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPrintDialog>
 #include <QSplitter>
+#include <QTreeView>
 
 namespace {
 
@@ -173,6 +178,90 @@ TEST_F(CRuvo01AppStartUp, TheAboutBoxShowsTheProgramAndCloses) {
     Trigger(CMainFrame::kAppAbout);
     EXPECT_EQ(title, QStringLiteral("Acerca de ruvo01"));
     EXPECT_EQ(text, QStringLiteral("ruvo01 Versión 1.0"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// What a user reads in a dialog: its visible buttons' texts without their mnemonics, and their
+// tool tips where a button shows only an icon.
+QStringList VisibleButtonTexts(const QDialog* dialog) {
+    QStringList texts;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            texts.push_back(button->text().isEmpty() ? button->toolTip()
+                                                     : QString(button->text()).remove('&'));
+        }
+    }
+    return texts;
+}
+
+// Qt's own dialogs speak the program's language whatever the desktop's (the suite runs under
+// C.UTF-8, and this test again under a Spanish comma locale), and the numbers keep their point.
+using CRuvo01AppLocale = AppTest;
+
+TEST_F(CRuvo01AppLocale, QtsOwnDialogsAreInSpanishAndNumbersKeepTheirPoint) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    // Loading the words left the locale alone; the program's own numbers never use it anyway.
+    EXPECT_EQ(QLocale().decimalPoint(), QLocale::system().decimalPoint());
+    EXPECT_EQ(Pane(4), QStringLiteral("0.00 hora"));
+
+    ModalResponder responder;
+    QStringList printButtons;
+    responder.OnDialog([&](QDialog* dialog) {
+        if (qobject_cast<QPrintDialog*>(dialog)) {
+            printButtons = VisibleButtonTexts(dialog);
+        }
+        QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    });
+    Trigger(CMainFrame::kFilePrint);
+    for (const char* text : {"Imprimir", "Cancelar", "Opciones >>", "Propiedades"}) {
+        EXPECT_TRUE(printButtons.contains(QString::fromUtf8(text)))
+            << text << " in " << printButtons.join('|').toStdString();
+    }
+    for (const char* english : {"Print", "Cancel", "Options >>", "Properties"}) {
+        EXPECT_FALSE(printButtons.contains(QString::fromUtf8(english))) << english;
+    }
+
+    // "&Abrir": the buttons and the columns, and Qt's own complaint about a name that is not there.
+    QStringList fileButtons;
+    QStringList columns;
+    int fileDialogs = 0;
+    responder.OnDialog([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        if (++fileDialogs > 1) {
+            // Back to the file dialog once Qt's message is answered.
+            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            return;
+        }
+        fileButtons = VisibleButtonTexts(dialog);
+        if (const auto* details = files->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            for (int column = 0; column < details->model()->columnCount(); ++column) {
+                columns.push_back(details->model()->headerData(column, Qt::Horizontal).toString());
+            }
+        }
+        QTimer::singleShot(0, dialog, [files, dialog] {
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                edit->setText(QStringLiteral("no-existe.rvm"));
+            }
+            dialog->accept();
+        });
+    });
+    Trigger(CMainFrame::kFileOpenScenario);
+    EXPECT_GE(fileDialogs, 2);
+    for (const char* text : {"Abrir", "Cancelar", "Atrás", "Directorio superior", "Crear nueva carpeta",
+                             "Vista de lista", "Vista detallada"}) {
+        EXPECT_TRUE(fileButtons.contains(QString::fromUtf8(text)))
+            << text << " in " << fileButtons.join('|').toStdString();
+    }
+    EXPECT_EQ(columns, (QStringList{"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    ASSERT_EQ(responder.Texts().size(), 1u);
+    EXPECT_EQ(responder.Texts()[0],
+              QStringLiteral(
+                  "no-existe.rvm\nFichero no encontrado.\nVerifique que el nombre del fichero es correcto."));
+    EXPECT_EQ(responder.Buttons()[0], QStringList{"Aceptar"});
+    // Nothing was opened.
+    EXPECT_EQ(Doc()->GetBodyCount(), 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
