@@ -1,6 +1,7 @@
 #include "dialogs/CActiveObjectDlg.h"
 
 #include "core/CCelestialBody.h"
+#include "dialogs/CDialogLayout.h"
 #include "dialogs/CDialogUnits.h"
 #include "document/CRuvo01Doc.h"
 
@@ -16,26 +17,26 @@ constexpr int kHeight = 111;
 CActiveObjectDlg::CActiveObjectDlg(CRuvo01Doc* doc, QWidget* parent) : QDialog(parent), m_doc(doc) {
     setObjectName(QStringLiteral("CActiveObjectDlg"));
     setWindowTitle(QStringLiteral("Objetos Celestes"));
-    const CDialogUnits units(font());
-    setFixedSize(units.Size(kWidth, kHeight));
+    CDialogLayout layout(CDialogUnits(font()), kWidth, kHeight);
 
     auto* label = new QLabel(QStringLiteral("Objeto Activo"), this);
-    units.Place(label, 10, 10, 44, 8);
+    layout.Add(label, 10, 10, 44, 8);
     m_list = new QListWidget(this);
     m_list->setObjectName(CDialogUnits::ControlName(kList));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // Entries stay where they are put: the document's order, not the alphabet's.
     m_list->setSortingEnabled(false);
-    units.Place(m_list, 10, 20, 132, 84);
+    layout.Add(m_list, 10, 20, 132, 84);
     label->setBuddy(m_list);
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(CDialogUnits::ControlName(kOk));
     ok->setDefault(true);
-    units.Place(ok, 144, 93, 38, 11);
+    layout.Add(ok, 144, 93, 38, 11);
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(CDialogUnits::ControlName(kCancel));
-    units.Place(cancel, 144, 79, 38, 11);
+    layout.Add(cancel, 144, 79, 38, 11);
+    setFixedSize(layout.Apply());
     connect(ok, &QPushButton::clicked, this, &CActiveObjectDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CActiveObjectDlg::reject);
 }

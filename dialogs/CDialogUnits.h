@@ -23,6 +23,8 @@ public:
     // A control rectangle (x, y, width, height in dialog units) in pixels of the parent. The
     // corners are converted, so controls that touch in dialog units touch in pixels.
     QRect Rect(int x, int y, int width, int height) const;
+    // Exactly the template rectangle, however much its text needs: forms place their controls
+    // through CDialogLayout, which widens them where the font needs it.
     void Place(QWidget* widget, int x, int y, int width, int height) const;
     // For combo boxes, whose table rectangle includes the open drop-down list: the closed box
     // keeps its natural height.

@@ -1,5 +1,6 @@
 #include "dialogs/CNumberField.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -47,4 +48,16 @@ QString CNumberField::Fixed(double value, int decimals) {
         return QStringLiteral("#");
     }
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+QString CNumberField::LongestFormat() {
+    return QStringLiteral("-8.88888888888888e-308");
+}
+
+QString CNumberField::LongestFixed(int integerDigits, int decimals) {
+    QString text = QStringLiteral("-") + QString(std::max(integerDigits, 1), u'8');
+    if (decimals > 0) {
+        text += u'.' + QString(decimals, u'8');
+    }
+    return text;
 }

@@ -22,4 +22,10 @@ public:
     static QString Format(double value);
     // Exactly what "%.*f" prints in the C locale (ties to even, "-0.00" for a tiny negative).
     static QString Fixed(double value, int decimals);
+
+    // The longest texts these give, for fields that must show any of them whole: Format's is a
+    // sign, 15 significant digits and a three-digit exponent; Fixed's, for a value below
+    // 10^integerDigits in magnitude, a sign and every digit.
+    static QString LongestFormat();
+    static QString LongestFixed(int integerDigits, int decimals);
 };

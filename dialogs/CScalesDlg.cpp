@@ -1,6 +1,7 @@
 #include "dialogs/CScalesDlg.h"
 
 #include "core/CMessageSink.h"
+#include "dialogs/CDialogLayout.h"
 #include "dialogs/CDialogUnits.h"
 #include "dialogs/CNumberField.h"
 
@@ -32,22 +33,23 @@ CScalesDlg::~CScalesDlg() {
 }
 
 void CScalesDlg::CreateControls() {
-    const CDialogUnits units(font());
-    setFixedSize(units.Size(kWidth, kHeight));
+    CDialogLayout layout(CDialogUnits(font()), kWidth, kHeight);
 
     auto label = [&](const char* text, int x, int y, int w, int h) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
-        units.Place(widget, x, y, w, h);
+        layout.Add(widget, x, y, w, h);
     };
     auto edit = [&](int id, int x, int y, int w, int h) {
         auto* widget = new QLineEdit(this);
         widget->setObjectName(CDialogUnits::ControlName(id));
-        units.Place(widget, x, y, w, h);
+        layout.Add(widget, x, y, w, h);
+        // Room for any number the panel writes, so none shows cut.
+        layout.Reserve(widget, CNumberField::LongestFormat());
         return widget;
     };
     auto combo = [&](auto* box, int id, int x, int y, int w) {
         box->setObjectName(CDialogUnits::ControlName(id));
-        units.PlaceAtNaturalHeight(box, x, y, w);
+        layout.AddAtNaturalHeight(box, x, y, w);
         return box;
     };
 
@@ -72,13 +74,14 @@ void CScalesDlg::CreateControls() {
     auto button = [&](const char* text, int id, int x) {
         auto* widget = new QPushButton(QString::fromUtf8(text), this);
         widget->setObjectName(CDialogUnits::ControlName(id));
-        units.Place(widget, x, 44, 30, 13);
+        layout.Add(widget, x, 44, 30, 13);
         return widget;
     };
     QPushButton* ok = button("OK", kOk, 0);
     ok->setDefault(true);
     QPushButton* cancel = button("Cancel", kCancel, 40);
     QPushButton* apply = button("Aplicar", kApply, 80);
+    setFixedSize(layout.Apply());
 
     connect(ok, &QPushButton::clicked, this, &CScalesDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CScalesDlg::reject);

@@ -15,6 +15,9 @@
 namespace {
 constexpr int kPageWidth = 389; // dialog units
 constexpr int kPageHeight = 79;
+// The number fields have room for values below 10^13 in the chosen unit (the outer planets'
+// distances in metres); a larger one widens its field when it shows.
+constexpr int kIntegerDigits = 13;
 
 // Two decimals with a point, whatever the user's locale.
 QString Fixed2(double value) {
@@ -53,7 +56,8 @@ constexpr Field kFieldRects[] = {
 };
 } // namespace
 
-CPageDataObject::CPageDataObject(CRuvo01Doc* doc, QWidget* parent) : QWidget(parent) {
+CPageDataObject::CPageDataObject(CRuvo01Doc* doc, QWidget* parent)
+    : QWidget(parent), m_layout(CDialogUnits(font()), kPageWidth, kPageHeight) {
     setObjectName(QStringLiteral("CPageDataObject"));
     CreateControls();
     WriteFields();
@@ -77,24 +81,36 @@ CPageDataObject::~CPageDataObject() {
 }
 
 void CPageDataObject::CreateControls() {
-    const CDialogUnits units(font());
     // Group boxes first, so the texts placed over them stay on top.
     auto* position = new QGroupBox(QStringLiteral("Posición"), this);
-    units.Place(position, 7, 21, 360, 26);
+    m_layout.Add(position, 7, 21, 360, 26);
     auto* velocity = new QGroupBox(QStringLiteral("Velocidad"), this);
-    units.Place(velocity, 7, 49, 360, 26);
+    m_layout.Add(velocity, 7, 49, 360, 26);
     for (const StaticText& text : kStaticTexts) {
         auto* label = new QLabel(QString::fromUtf8(text.text), this);
-        units.Place(label, text.x, text.y, text.width, text.height);
+        m_layout.Add(label, text.x, text.y, text.width, text.height);
     }
     for (const Field& field : kFieldRects) {
         auto* label = new QLabel(this);
         // Names are the user's text: never read them as markup.
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(CDialogUnits::ControlName(field.id));
-        units.Place(label, field.x, field.y, field.width, field.height);
+        m_layout.Add(label, field.x, field.y, field.width, field.height);
         m_labels[field.id - kName] = label;
     }
+    const QString longest = CNumberField::LongestFixed(kIntegerDigits, 2);
+    for (int id : {kX, kY, kZ, kPositionLength, kVx, kVy, kVz, kVelocityLength}) {
+        m_layout.Reserve(m_labels[id - kName], longest);
+    }
+    const CDistanceMeasure distance;
+    for (int unit = 0; unit < distance.GetUnitCount(); ++unit) {
+        m_layout.Reserve(m_labels[kDistanceUnit - kName], QString::fromUtf8(distance.GetUnitNameText(unit)));
+    }
+    const CVelocityMeasure speed;
+    for (int unit = 0; unit < speed.GetUnitCount(); ++unit) {
+        m_layout.Reserve(m_labels[kVelocityUnit - kName], QString::fromUtf8(speed.GetUnitNameText(unit)));
+    }
+    m_layout.Apply();
 }
 
 void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
@@ -211,6 +227,9 @@ void CPageDataObject::WriteFields() {
             m_labels[i]->setText(m_fields[i]);
         }
     }
+    if (m_layout.Grow()) {
+        updateGeometry();
+    }
 }
 
 QString CPageDataObject::GetFieldText(int id) const {
@@ -221,5 +240,5 @@ QString CPageDataObject::GetFieldText(int id) const {
 }
 
 QSize CPageDataObject::sizeHint() const {
-    return CDialogUnits(font()).Size(kPageWidth, kPageHeight);
+    return m_layout.GetSize();
 }

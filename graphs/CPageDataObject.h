@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/CDialogLayout.h"
 #include "document/CDocumentObserver.h"
 
 #include <QString>
@@ -48,14 +49,14 @@ public:
 
     // The text of field id as shown now.
     QString GetFieldText(int id) const;
-    // The template's size in the page's font.
+    // The template's size in the page's font, wider where texts needed more room.
     QSize sizeHint() const override;
 
 private:
     void CreateControls();
     void SetPositionTexts(const CCelestialBody& body);
     void SetVelocityTexts(const CCelestialBody& body);
-    // Copies the fields into the labels.
+    // Copies the fields into the labels, widening the page where a text outgrew its field.
     void WriteFields();
 
     CRuvo01Doc* m_doc = nullptr;
@@ -64,4 +65,5 @@ private:
     static constexpr int kFieldCount = kVelocityUnit - kName + 1;
     QString m_fields[kFieldCount];
     QLabel* m_labels[kFieldCount] = {};
+    CDialogLayout m_layout;
 };

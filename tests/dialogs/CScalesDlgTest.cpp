@@ -7,6 +7,7 @@
 #include "document/CRuvo01Doc.h"
 #include "support/DocumentScales.h"
 #include "support/RecordingSink.h"
+#include "support_ui/WholeText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -171,15 +172,75 @@ TEST_F(CScalesDlgTest, ShowingTheSamePanelAgainListsEveryUnitOnce) {
 TEST_F(CScalesDlgTest, UnitBoxesKeepTheirNaturalHeight) {
     Open();
     const CDialogUnits units(m_panel->font());
-    EXPECT_EQ(m_panel->size(), units.Size(140, 60));
+    // As tall as the template; wider, for number fields that hold any number whole.
+    EXPECT_EQ(m_panel->height(), units.Y(60));
+    EXPECT_GT(m_panel->width(), units.X(140));
     for (int id : {Dlg::kSpaceUnit, Dlg::kVelocityUnit, Dlg::kTimeUnit}) {
         QComboBox* box = Combo(id);
         EXPECT_EQ(box->height(), box->sizeHint().height()) << "box " << id;
         EXPECT_EQ(box->width(), units.X(78 + 54) - units.X(78)) << "box " << id;
+        EXPECT_EQ(box->x(), Combo(Dlg::kTimeUnit)->x()) << "the boxes stay in one column";
     }
     EXPECT_EQ(Combo(Dlg::kSpaceUnit)->y(), Edit(Dlg::kSpaceValue)->y()) << "row 'Espacio' starts at 16";
     EXPECT_EQ(Button(Dlg::kOk)->geometry(), units.Rect(0, 44, 30, 13));
-    EXPECT_EQ(Button(Dlg::kApply)->geometry(), units.Rect(80, 44, 30, 13));
+    EXPECT_EQ(Button(Dlg::kApply)->y(), units.Rect(80, 44, 30, 13).y());
+    EXPECT_EQ(Button(Dlg::kApply)->height(), units.Rect(80, 44, 30, 13).height());
+}
+
+// Each number field shows its whole text with the longest numbers it can be given, whether it
+// has the focus or not.
+TEST_F(CScalesDlgTest, EveryNumberShowsWhole) {
+    struct Case {
+        const char* label;
+        int row; // 0 time, 1 space, 2 velocity
+        int unit;
+        double value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"26180000 km", 1, 1, 26180000.0, "26180000"},
+        {"an hour in days", 0, 3, 1.0 / 24.0, "0.0416666666666667"},
+        {"1.5 Mil.Km./h in m/s", 2, 0, 1.5e6 / 3600.0, "416.666666666667"},
+        {"fifteen digits", 1, 0, 123456789012345.0, "123456789012345"},
+        {"fifteen digits after four zeros", 0, 0, 0.000123456789012345, "0.000123456789012345"},
+        {"a tiny scale", 1, 4, 8.88888888888888e-308, "8.88888888888888e-308"},
+        {"the largest double", 2, 19, 1.7976931348623157e308, "1.79769313486232e+308"},
+    };
+    const int edits[] = {Dlg::kTimeValue, Dlg::kSpaceValue, Dlg::kVelocityValue};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.row == 0) {
+            CTimeMeasure time;
+            time.SetUnit(c.unit);
+            time.SetValue(c.value);
+            m_doc.SetTimeDisplayUnit(time);
+        } else if (c.row == 1) {
+            CDistanceMeasure space;
+            space.SetUnit(c.unit);
+            space.SetValue(c.value);
+            m_doc.SetDistanceScale(space);
+        } else {
+            CVelocityMeasure velocity;
+            velocity.SetUnit(c.unit);
+            velocity.SetValue(c.value);
+            m_doc.SetVelocityScale(velocity);
+        }
+        Open();
+        QLineEdit* edit = Edit(edits[c.row]);
+        ASSERT_EQ(EditText(edits[c.row]), c.text);
+        for (bool focused : {false, true}) {
+            SCOPED_TRACE(focused ? "with the focus" : "without the focus");
+            if (focused) {
+                edit->setFocus();
+            } else {
+                Button(Dlg::kApply)->setFocus();
+            }
+            EXPECT_EQ(wholetext::LineEditFits(edit), "");
+        }
+        const std::vector<std::string> faults = wholetext::Faults(m_panel.data());
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        delete m_panel.data();
+    }
 }
 
 TEST_F(CScalesDlgTest, UnitChangeConvertsTheNumberAndAplicarAppliesIt) {

@@ -5,6 +5,7 @@
 #include "core/CCelestialBody.h"
 #include "document/CRuvo01Doc.h"
 #include "support/RecordingSink.h"
+#include "support_ui/WholeText.h"
 
 #include <QLocale>
 #include <QTest>
@@ -198,6 +199,68 @@ TEST_F(CPageDataObjectTest, RefreshReadsTheActiveBodyAsItStandsNow) {
     m_page->Refresh();
     EXPECT_EQ(Text(Page::kX), "-3.00");
     EXPECT_EQ(Text(Page::kPositionLength), "3.00");
+}
+
+// The longest numbers each field can be given show whole, and so does a longer one, for which
+// its field widens and moves the rest of its row along; the page asks for room for all of it.
+TEST_F(CPageDataObjectTest, EveryTextShowsWhole) {
+    struct Case {
+        const char* label;
+        int distanceUnit;
+        int velocityUnit;
+        CVector3 position; // m
+        CVector3 velocity; // m/s
+        const char* name;
+        const char* x;
+    };
+    const std::string longName(49, 'W');
+    const std::vector<Case> cases = {
+        {"1 UA in km", 1, 1, {1.496e11, 0.0, 0.0}, {0.0, 0.0, 29790.0}, "Tierra", "149600000.00"},
+        {"far below the plane, in km",
+         1,
+         1,
+         {1.496e11, 0.0, -1.15692928e11},
+         {-29790.0, 0.0, 29790.0},
+         "Tierra",
+         "149600000.00"},
+        {"the outer planets in metres",
+         0,
+         15,
+         {-9.87654321e12, -8.7654321e12, -7.654321e12},
+         {-1.23456789e11, -2.3456789e11, -3.456789e11},
+         "Pluton",
+         "-9876543210000.00"},
+        {"a long name", 4, 7, {-1.496e11, 0.0, 0.0}, {0.0, 0.0, -29790.0}, longName.c_str(), "-1.00"},
+        {"beyond the room kept for numbers",
+         0,
+         0,
+         {-1.0e20, -2.0e19, 3.0e18},
+         {-4.0e15, 5.0e14, -6.0e13},
+         "Lejano",
+         "-100000000000000000000.00"},
+    };
+    const QSize natural = m_page->sizeHint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetDistanceUnit(c.distanceUnit);
+        SetVelocityUnit(c.velocityUnit);
+        const int id = Insert(c.name, c.position, c.velocity);
+        m_doc.SetActiveBodyById(id);
+        ASSERT_EQ(Text(Page::kX), c.x);
+        EXPECT_EQ(Text(Page::kName), c.name);
+        // As the frame shows it: at the size it asks for.
+        m_page->resize(m_page->sizeHint());
+        const std::vector<std::string> faults = wholetext::Faults(m_page.get());
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        EXPECT_EQ(m_page->sizeHint().height(), natural.height());
+        // During a run the page refreshes from the working bodies.
+        MoveSilently(id, c.position * 0.999);
+        m_page->Refresh();
+        m_page->resize(m_page->sizeHint());
+        EXPECT_TRUE(wholetext::Faults(m_page.get()).empty());
+        m_doc.DeleteBody(id);
+    }
+    EXPECT_GT(m_page->sizeHint().width(), natural.width()) << "the last case needed more room";
 }
 
 // Under a comma locale too, the page writes its numbers with a point.
