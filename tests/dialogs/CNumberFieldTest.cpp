@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,50 @@ TEST(CNumberFieldLocale, Fixed) {
     for (const Case& c : cases) {
         EXPECT_EQ(CNumberField::Fixed(c.value, 2).toStdString(), c.text) << c.value;
     }
+}
+
+// Fields sized for the longest texts hold every text: none of Format's is longer, and Fixed's
+// for a value below 10^n is no longer than LongestFixed(n, decimals).
+TEST(CNumberField, NoTextIsLongerThanTheLongestOne) {
+    std::mt19937_64 bits(20261222);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  -0.000123456789012345,
+                                  -1.0 / 3.0,
+                                  -2.0 / 3.0e-300};
+    for (int exponent = -320; exponent <= 308; ++exponent) {
+        values.push_back(-7.77777777777777777 * std::pow(10.0, exponent));
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::bit_cast<double>(bits());
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    const int longest = CNumberField::LongestFormat().size();
+    int reached = 0;
+    for (double value : values) {
+        const int length = CNumberField::Format(value).size();
+        EXPECT_LE(length, longest) << CNumberField::Format(value).toStdString();
+        reached = std::max(reached, length);
+    }
+    EXPECT_EQ(reached, longest) << "the longest text is one Format writes";
+
+    for (int digits : {1, 9, 13}) {
+        const int fixed = CNumberField::LongestFixed(digits, 2).size();
+        EXPECT_EQ(fixed, digits + 4) << "a sign, the digits, a point and two decimals";
+        for (double value : values) {
+            if (std::abs(value) < std::pow(10.0, digits) - 0.005) {
+                EXPECT_LE(CNumberField::Fixed(value, 2).size(), fixed) << value;
+            }
+        }
+        EXPECT_EQ(CNumberField::Fixed(-(std::pow(10.0, digits) - 0.01), 2).size(), fixed);
+    }
+    EXPECT_EQ(CNumberField::LongestFixed(13, 2).toStdString(), "-8888888888888.88");
 }
 
 } // namespace
