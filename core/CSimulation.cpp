@@ -377,8 +377,21 @@ void CSimulation::StopRecordingForMemory() {
     }
 }
 
+void CSimulation::PrepareRun() {
+    const int state = m_runState.load();
+    if (state == kStarting || state == kRunning) {
+        return;
+    }
+    m_preparedFrom = state;
+    m_runPrepared.store(true);
+    m_runState.store(kStarting);
+}
+
 void CSimulation::Run(CStateBuffer& out) {
-    const int startState = m_runState.load();
+    // A prepared run starts from the state it was prepared in; a stop or pause asked for since
+    // has replaced kStarting, and the loop below is then never entered.
+    const bool prepared = m_runPrepared.exchange(false);
+    const int startState = prepared ? m_preparedFrom : m_runState.load();
     if (startState == kStopped) {
         m_simulatedTime.store(0.0);
         std::lock_guard guard(m_recordingLock);
@@ -399,8 +412,9 @@ void CSimulation::Run(CStateBuffer& out) {
     bool aborted = false;
     bool budgetSpent = false;
     m_endedNotFinite.store(false);
-    int expected = startState;
-    // A stop or pause asked for between the start of Run and here is honoured: no step is made.
+    int expected = prepared ? kStarting : startState;
+    // A stop or pause asked for between the start of Run (or PrepareRun) and here is honoured:
+    // no step is made.
     if (m_working.GetCount() > 0 && m_runState.compare_exchange_strong(expected, kRunning)) {
         long long steps = 0;
         while (m_runState.load() == kRunning) {
@@ -426,6 +440,11 @@ void CSimulation::Run(CStateBuffer& out) {
                 ++steps;
             }
         }
+    }
+    if (prepared) {
+        // No bodies and no request: the engine is left as the run found it.
+        int starting = kStarting;
+        m_runState.compare_exchange_strong(starting, startState);
     }
     if (aborted) {
         // Nobody is drawing any more: keep what was reached, as a pause would.

@@ -27,6 +27,9 @@ public:
     static constexpr int kStopped = 0;
     static constexpr int kRunning = 1;
     static constexpr int kPaused = 2;
+    // Between PrepareRun and the first test of Run's loop: a stop or pause asked for then ends
+    // that run before its first step, as it would end it running.
+    static constexpr int kStarting = 3;
     static constexpr int kMaxBodies = 1000;
 
     CSimulation();
@@ -66,13 +69,18 @@ public:
     // discarded, the run ends as a pause at the last finite state, and the message sink is told
     // which body (the first of the list) failed.
     void Run(CStateBuffer& out);
+    // User-interface thread, no run in progress, just before starting the thread that calls Run:
+    // from here on a stop or pause is one for that run, even while its thread has not reached
+    // the loop yet. Whether the run starts afresh or resumes is decided now (run state kStarting).
+    void PrepareRun();
     // User-interface thread, no run in progress: one step without hand-off. 0, or -1 when the
     // step was discarded for results that are not finite (the sink has been told, as in Run).
     int StepOnce();
-    void RequestStop();      // any thread
-    void RequestPause();     // any thread
-    int IsRunning() const;   // any thread: 1 while running
-    int GetRunState() const; // any thread
+    void RequestStop();    // any thread
+    void RequestPause();   // any thread
+    int IsRunning() const; // any thread: 1 while running
+    // Any thread; kStarting while a prepared run is starting.
+    int GetRunState() const;
     // Any thread: whether the last Run or StepOnce ended on a step whose results were not finite.
     bool EndedOnNonFiniteState() const;
     double GetSimulatedTime() const; // any thread; seconds
@@ -169,6 +177,9 @@ private:
     CBodyList m_initial;
     CBodyList m_working;
     std::atomic<int> m_runState{kStopped};
+    // Set by PrepareRun, taken by the Run it was for: the state that run starts from.
+    std::atomic<bool> m_runPrepared{false};
+    int m_preparedFrom = kStopped;
     std::atomic<double> m_simulatedTime{0.0};
     std::atomic<long long> m_stepBudget{-1};
     std::atomic<bool> m_endedNotFinite{false};

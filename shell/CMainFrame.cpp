@@ -25,7 +25,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -641,15 +640,10 @@ void CMainFrame::StartRun() {
     m_displayFinished = connect(
         view, &CRuvo01View::displayLoopFinished, this,
         [this, generation] { OnDisplayLoopFinished(generation); }, Qt::QueuedConnection);
+    // From here a stop or pause belongs to this run, however long its thread takes to start.
+    engine.PrepareRun();
     m_threads.Start([view, &buffer] { view->DisplayLoop(buffer); },
                     [&engine, &buffer] { engine.Run(buffer); });
-    // Until the engine has taken up the run, a stop or pause asked for now could be read by
-    // it as the state to start from; wait (a thread start, normally) until it runs or is over.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (engine.GetRunState() != CSimulation::kRunning && !m_threads.HasFinished() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
     SetRunStatePane(kRunningText);
     SetPauseMark(false);
 }

@@ -542,3 +542,108 @@ TEST_P(CSimulationThreadsBySize, InsertBodyDuringARunEndsIt) {
     EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
     EXPECT_GE(StepsIn(m_engine.GetSimulatedTime()), 3);
 }
+
+TEST_F(CSimulationThreads, ARequestBeforeAPreparedRunReachesItsLoopEndsTheRunAsThatRequest) {
+    // The compute thread may reach its loop long after the run was asked for. Here it is held
+    // at the working list's lock, which its first look at the bodies takes, until the request
+    // has been made.
+    struct Case {
+        const char* label;
+        bool fromPause; // a resume after two single steps rather than a fresh start
+        std::function<void(CSimulation&)> request;
+        int endState;
+        bool restored; // the working bodies are the initial ones again
+    };
+    const std::vector<Case> cases = {
+        {"stop of a fresh start", false, [](CSimulation& e) { e.RequestStop(); }, CSimulation::kStopped,
+         true},
+        {"pause of a fresh start", false, [](CSimulation& e) { e.RequestPause(); }, CSimulation::kPaused,
+         true},
+        {"stop of a resume", true, [](CSimulation& e) { e.RequestStop(); }, CSimulation::kStopped, true},
+        {"pause of a resume", true, [](CSimulation& e) { e.RequestPause(); }, CSimulation::kPaused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_engine.RequestStop();
+        m_engine.SetInitialFromWorking();
+        if (c.fromPause) {
+            m_engine.RequestPause();
+            m_engine.StepOnce();
+            m_engine.StepOnce();
+        }
+        const double time = m_engine.GetSimulatedTime();
+        const std::vector<CVector3> before = Positions(m_engine.GetWorkingList());
+
+        m_engine.PrepareRun();
+        EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStarting);
+        EXPECT_EQ(m_engine.IsRunning(), 0);
+        {
+            const auto hold = m_engine.GetWorkingList().Lock();
+            Start();
+            c.request(m_engine);
+        }
+        double first = 0.0;
+        ASSERT_TRUE(m_consumer->WaitUntil([&](const StateConsumer::Seen& s) {
+            first = s.time;
+            return true;
+        }));
+        ASSERT_EQ(first, -1.0) << "the run made a step";
+        Finish();
+        EXPECT_EQ(m_engine.GetRunState(), c.endState);
+        EXPECT_EQ(m_consumer->Times(), std::vector<double>{-1.0});
+        EXPECT_DOUBLE_EQ(m_engine.GetSimulatedTime(), c.fromPause ? time : 0.0);
+        if (c.restored) {
+            EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+        } else {
+            EXPECT_EQ(Positions(m_engine.GetWorkingList()), before);
+        }
+        if (c.fromPause) {
+            EXPECT_NE(before, Positions(m_engine.GetInitialList())) << "the steps moved the bodies";
+        }
+    }
+}
+
+TEST_F(CSimulationThreads, ABodyInsertedBeforeAPreparedRunReachesItsLoopEndsItAsAStop) {
+    m_engine.PrepareRun();
+    {
+        const auto hold = m_engine.GetWorkingList().Lock();
+        Start();
+        CCelestialBody comet;
+        comet.SetMass(1.0e12);
+        comet.SetPosition(3.0e11, 0.0, 0.0);
+        ASSERT_GE(m_engine.InsertBody(comet, -1), 0);
+    }
+    double first = 0.0;
+    ASSERT_TRUE(m_consumer->WaitUntil([&](const StateConsumer::Seen& s) {
+        first = s.time;
+        return true;
+    }));
+    ASSERT_EQ(first, -1.0) << "the run made a step";
+    Finish();
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(m_engine.GetBodyCount(), 4);
+    EXPECT_EQ(Positions(m_engine.GetWorkingList()), Positions(m_engine.GetInitialList()));
+}
+
+TEST_F(CSimulationThreads, APreparedRunWithoutRequestRunsAndOneWithoutBodiesLeavesTheStateAsItWas) {
+    m_engine.PrepareRun();
+    Start();
+    ASSERT_TRUE(m_consumer->WaitForStates(3));
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kRunning);
+    m_engine.RequestPause();
+    Finish();
+    EXPECT_EQ(m_engine.GetRunState(), CSimulation::kPaused);
+
+    m_engine.ClearAll();
+    for (const int from : {CSimulation::kPaused, CSimulation::kStopped}) {
+        SCOPED_TRACE(from);
+        if (from == CSimulation::kStopped) {
+            m_engine.RequestStop();
+        }
+        m_engine.PrepareRun();
+        Start();
+        Finish();
+        EXPECT_EQ(m_engine.GetRunState(), from);
+        EXPECT_EQ(m_consumer->Times(), std::vector<double>{-1.0});
+    }
+}

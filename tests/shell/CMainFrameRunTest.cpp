@@ -262,6 +262,33 @@ TEST_F(CMainFrameRunThreads, ARunThatStopsOnAStateNoLongerFiniteIsShownPaused) {
     ExpectSameBodies(CopyBodies(*Doc()), initial);
 }
 
+TEST_F(CMainFrameRunThreads, AStopAskedForBeforeTheComputeThreadReachesItsLoopEndsTheRunAsAStop) {
+    ASSERT_TRUE(Start());
+    InsertSolarBodies(*Doc());
+    const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
+    bool ended = false;
+    QObject::connect(Frame(), &CMainFrame::runEnded, [&] { ended = true; });
+    {
+        // The compute thread's first look at the bodies waits here, as a thread that is slow to
+        // start would: the stop comes before its loop.
+        const auto hold = Engine().GetWorkingList().Lock();
+        Trigger(CMainFrame::kRun);
+        EXPECT_EQ(Pane(0), QStringLiteral("Simulando..."));
+        Doc()->RequestStop();
+    }
+    const bool endedByItself = WaitUntil([&] { return ended; });
+    if (!endedByItself) {
+        Trigger(CMainFrame::kStop);
+    }
+    ASSERT_TRUE(endedByItself) << "the stop was taken for a fresh start and the run went on";
+    EXPECT_EQ(Engine().GetRunState(), CSimulation::kStopped);
+    EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
+    EXPECT_TRUE(Enabled(CMainFrame::kRun));
+    EXPECT_EQ(Engine().GetSimulatedTime(), 0.0);
+    EXPECT_EQ(View()->GetStatesDrawn(), 1) << "the end marker alone";
+    ExpectSameBodies(CopyBodies(*Doc()), initial);
+}
+
 TEST_F(CMainFrameRunThreads, StopAndPauseWhileTheDisplayIsSlow) {
     ASSERT_TRUE(Start());
     InsertSolarBodies(*Doc());
