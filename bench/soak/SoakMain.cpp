@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
 
     const double atStart = ResidentMegabytes();
-    double early = atStart;
+    double early = 0.0;
     int failures = 0;
     const auto started = std::chrono::steady_clock::now();
     {
@@ -102,8 +102,12 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(options.seed));
         std::printf("%d ciclos en %.1f s: %.1f ciclos/s\n", cycles, seconds,
                     seconds > 0.0 ? cycles / seconds : 0.0);
-        std::printf("memoria residente: %.1f MB al inicio, %.1f MB tras %d ciclos, %.1f MB al final\n",
-                    atStart, early, kEarlyCycles, atEnd);
+        if (cycles >= kEarlyCycles) {
+            std::printf("memoria residente: %.1f MB al inicio, %.1f MB tras %d ciclos, %.1f MB al final\n",
+                        atStart, early, kEarlyCycles, atEnd);
+        } else {
+            std::printf("memoria residente: %.1f MB al inicio, %.1f MB al final\n", atStart, atEnd);
+        }
 
         if (recordSteps > 0) {
             const CRunSoak::Cycle recorded = soak.RecordSteps(kRecordedBodies, recordSteps);
