@@ -18,10 +18,12 @@ namespace {
 // A one-line text's width as widgets lay it out: their text layout rounds up where the advance
 // rounds to nearest, so the larger of the two.
 int TextWidth(const QFontMetrics& metrics, const QString& text) {
+    if (!text.contains(u'&')) {
+        return std::max(metrics.horizontalAdvance(text), metrics.size(Qt::TextSingleLine, text).width());
+    }
     QString shown = text;
     shown.remove(u'&');
-    return std::max({metrics.horizontalAdvance(shown), metrics.size(Qt::TextSingleLine, shown).width(),
-                     metrics.size(Qt::TextShowMnemonic, text).width()});
+    return std::max(metrics.horizontalAdvance(shown), metrics.size(Qt::TextShowMnemonic, text).width());
 }
 
 // Every digit replaced by the font's widest one, so that room reserved for a number holds any
@@ -133,11 +135,11 @@ CDialogLayout::CDialogLayout(const CDialogUnits& units, int width, int height)
     : m_units(units), m_width(width), m_height(height), m_size(units.Size(width, height)) {}
 
 void CDialogLayout::Add(QWidget* control, int x, int y, int width, int height) {
-    m_entries.push_back({control, QRect(x, y, width, height), false, {}});
+    m_entries.push_back({control, QRect(x, y, width, height), false, {}, {}});
 }
 
 void CDialogLayout::AddAtNaturalHeight(QWidget* control, int x, int y, int width) {
-    m_entries.push_back({control, QRect(x, y, width, 1), true, {}});
+    m_entries.push_back({control, QRect(x, y, width, 1), true, {}, {}});
 }
 
 void CDialogLayout::Reserve(QWidget* control, const QString& text) {
@@ -157,7 +159,9 @@ int CDialogLayout::TextNeed(const QWidget* control) {
         if (label->text().isEmpty()) {
             return label->pixmap().isNull() ? 0 : label->sizeHint().width();
         }
-        return std::max(label->sizeHint().width(), NeedFor(label, label->text()));
+        // Plain text is measured directly; markup only the label itself can lay out.
+        const int need = NeedFor(label, label->text());
+        return label->textFormat() == Qt::PlainText ? need : std::max(need, label->sizeHint().width());
     }
     if (const auto* button = qobject_cast<const QPushButton*>(control)) {
         return button->text().isEmpty() ? 0 : NeedFor(button, button->text());
@@ -182,7 +186,8 @@ QSize CDialogLayout::Apply() {
     std::vector<QRect> place(count);
     std::vector<int> need(count);
     for (int i = 0; i < count; ++i) {
-        const Entry& e = m_entries[i];
+        Entry& e = m_entries[i];
+        e.fitted.clear(); // measured afresh by the next Grow, in the font of now
         QRect rect = m_units.Rect(e.units.x(), e.units.y(), e.units.width(), e.units.height());
         if (e.naturalHeight) {
             rect.setHeight(e.control->sizeHint().height());
@@ -273,9 +278,16 @@ QSize CDialogLayout::Apply() {
 int CDialogLayout::Grow() {
     int grown = 0;
     for (Entry& e : m_entries) {
+        // A refresh during a run rewrites every number: measure only texts that changed.
+        QString text = OwnText(e.control);
+        if (text == e.fitted) {
+            continue;
+        }
         if (TextNeed(e.control) > e.control->width()) {
-            e.reserved << OwnText(e.control);
+            e.reserved << text;
             grown = 1;
+        } else {
+            e.fitted = std::move(text);
         }
     }
     if (grown) {

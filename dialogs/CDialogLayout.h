@@ -53,6 +53,7 @@ private:
         QRect units; // template rectangle, dialog units
         bool naturalHeight = false;
         QStringList reserved; // texts it keeps room for besides its own
+        QString fitted;       // its own text when last found to fit, which Grow need not measure again
     };
     Entry* Find(const QWidget* control);
 
