@@ -42,6 +42,14 @@ foreach(area shell views graphs dialogs units)
     endif()
 endforeach()
 
+# The 2D view's density suite once more on a screen of twice the density, as on a 2x laptop
+# display; Qt reads the factor before the application object exists.
+if(TARGET ruvo_views_ui_tests)
+    gtest_discover_tests(ruvo_views_ui_tests TEST_PREFIX "Scale2." TEST_FILTER "View2dAtScreenScale.*"
+        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_SCALE_FACTOR=2")
+endif()
+
 # User-interface benchmarks: they open windows, so they run on a display like the widget tests.
 if(RUVO_BUILD_BENCH)
     find_package(benchmark QUIET)

@@ -220,21 +220,30 @@ void CRuvo01View::RepaintPublished() {
 }
 
 QImage CRuvo01View::RenderView() const {
-    QImage picture(DeviceSize(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    QImage picture = NewPicture();
     OnDraw(picture);
     return picture;
 }
 
-QSize CRuvo01View::DeviceSize() const {
-    const double ratio = devicePixelRatioF();
-    return QSize(std::max(1, int(std::lround(width() * ratio))),
-                 std::max(1, int(std::lround(height() * ratio))));
+QImage CRuvo01View::NewPicture() const {
+    return NewPicture(size(), devicePixelRatioF());
 }
 
-QPoint CRuvo01View::DevicePoint(const QPointF& logical) const {
-    const double ratio = devicePixelRatioF();
-    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+QImage CRuvo01View::NewPicture(const QSize& logical, double ratio) {
+    QImage picture(DeviceSize(logical, ratio), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::black);
+    return picture;
+}
+
+QSize CRuvo01View::DeviceSize(const QSize& logical, double ratio) {
+    return QSize(std::max(1, int(std::lround(logical.width() * ratio))),
+                 std::max(1, int(std::lround(logical.height() * ratio))));
+}
+
+QPoint CRuvo01View::ClientPoint(const QPointF& position) {
+    // A high-density screen reports positions between logical pixels; the pixel is the one hit.
+    return QPoint(int(std::floor(position.x())), int(std::floor(position.y())));
 }
 
 bool CRuvo01View::IsRunDisplayed() const {

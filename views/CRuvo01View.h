@@ -72,10 +72,9 @@ public:
     int GetToolMode() const;
 
     // During a run the display thread's latest picture; otherwise the view as it paints now.
-    // Device pixels.
+    // Pictures hold device pixels and carry the device pixel ratio (see OnDraw).
     QImage GetPicture() const;
-    // Any thread: a copy of the picture last published (by DrawState, DrawAll or the last paint),
-    // device pixels.
+    // Any thread: a copy of the picture last published (by DrawState, DrawAll or the last paint).
     QImage GetPublishedPicture() const;
 
     // Number of pictures the display loop has drawn since the view was made (any thread).
@@ -107,7 +106,9 @@ protected:
     virtual bool ChoosePrinter(QPrinter& printer);
 
     // Draws the view as the user-interface thread shows it when no run is displayed, into a
-    // black RGB32 picture of the widget's device size.
+    // black RGB32 picture of the widget's size. The views draw in logical pixels, the widget's
+    // own; the picture has the device pixel ratio, so a high-density screen gets the same
+    // view, only sharper.
     virtual void OnDraw(QImage& picture) const;
     // Draws the document's bodies into picture; 0 unless a concrete view draws something.
     virtual int DrawAllOn(QImage& picture) const;
@@ -123,12 +124,16 @@ protected:
     // True when picture (one the view swapped out of publication) is no longer shared with a
     // paint in progress, so it may be drawn into again (any thread).
     bool IsUnshared(const QImage& picture) const;
-    // Renders OnDraw into a picture of the widget's size in device pixels.
+    // Renders OnDraw into a new picture.
     QImage RenderView() const;
-    // The widget's client size in device pixels.
-    QSize DeviceSize() const;
-    // A mouse position in device pixels, as the mapping counts them.
-    QPoint DevicePoint(const QPointF& logical) const;
+    // A black picture of the widget's size at its device pixel ratio.
+    QImage NewPicture() const;
+    // A black picture of logical size at ratio (any thread).
+    static QImage NewPicture(const QSize& logical, double ratio);
+    // How many device pixels a picture of logical size at ratio has (any thread).
+    static QSize DeviceSize(const QSize& logical, double ratio);
+    // The pixel under a mouse position, in the logical pixels the views draw in.
+    static QPoint ClientPoint(const QPointF& position);
     bool IsRunDisplayed() const;
 
     void paintEvent(QPaintEvent* event) override;
@@ -141,7 +146,7 @@ protected:
     int m_toolMode = kToolSelect;
     CViewObject* m_selection = nullptr; // one of the concrete view's display objects, or null
     int m_copiedBodyId = -1;            // body to paste, by id; -1 when none
-    QPoint m_lastMousePoint;            // device pixels
+    QPoint m_lastMousePoint;            // logical pixels
     mutable std::atomic<int> m_bodyCount{0};
 
     // Display objects, trail canvas and the view state the display thread reads.
@@ -155,7 +160,7 @@ private:
     void RepaintPublished();
 
     mutable std::mutex m_pictureLock;
-    QImage m_picture; // the latest published picture, device pixels
+    QImage m_picture; // the latest published picture
     // Pictures published so far, under m_pictureLock: a paint that drew the view itself keeps its
     // picture only when nothing was published while it drew.
     std::uint64_t m_publishCount = 0;

@@ -142,7 +142,8 @@ int CSnapshotPrint::Print(QPrinter& printer, const QImage& picture, const CDista
         // picture to whole screen pixels and would otherwise cover the frame a pixel away.
         // drawRect's outline covers one pixel more than the rectangle in each direction.
         painter.drawRect(g.frame.adjusted(0, 0, -1, -1));
-        layout.magnification = double(g.image.width()) / double(paper.width());
+        // Per pixel of the view as the user sees it: a high-density picture has more of its own.
+        layout.magnification = double(g.image.width()) / picture.deviceIndependentSize().width();
     } else {
         // No room on this page for the picture at any size; the legends still say the scales.
         CMessageSink::ShowMessage("Error en impresion3");

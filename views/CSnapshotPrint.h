@@ -34,7 +34,7 @@ public:
     struct Layout {
         Geometry geometry;
         int lineStep = 0;         // B: the font's height plus its external leading
-        double magnification = 0; // page pixels per picture pixel
+        double magnification = 0; // page pixels per logical pixel of the picture
         QPoint velocityTitle;     // top left of "Escala Velocidad"
         QLine velocityLine;       // what 20 pixels of the picture stand for
         QPoint velocityValue;     // top left of the velocity value
@@ -44,7 +44,7 @@ public:
         QPoint timeStep;          // top left of "Incremento Tiempo: ..."
     };
 
-    // Length of the legend lines, in pixels of the picture as the screen shows it.
+    // Length of the legend lines, in logical pixels of the picture as the screen shows it.
     static constexpr int kLegendPixels = 20;
 
     // Turns pure black into pure white and pure white into pure black, pixel by pixel; every
@@ -64,9 +64,9 @@ public:
     static QString DistanceText(const CDistanceMeasure& scale);
     static QString TimeStepText(const CTimeMeasure& step);
 
-    // Prints picture (device pixels of the view) with the legends of these scales on printer,
-    // which must be set up already (a chosen printer or a PDF file). 0 when the page was printed;
-    // -1 after showing why not. When used is given it receives what was put where.
+    // Prints picture (the view's, at its device pixel ratio) with the legends of these scales on
+    // printer, which must be set up already (a chosen printer or a PDF file). 0 when the page was
+    // printed; -1 after showing why not. When used is given it receives what was put where.
     static int Print(QPrinter& printer, const QImage& picture, const CDistanceMeasure& distanceScale,
                      const CVelocityMeasure& velocityScale, const CTimeMeasure& timeStep,
                      Layout* used = nullptr);

@@ -74,8 +74,7 @@ CViewSimulation2d::CViewSimulation2d(CRuvo01Doc* doc, QWidget* parent) : CRuvo01
             }
         }
     }
-    m_clientSize = DeviceSize();
-    EnsureCanvas(m_clientSize);
+    TakeClientSize();
     setCursor(Qt::ArrowCursor);
 }
 
@@ -332,15 +331,21 @@ void CViewSimulation2d::ClearTrails() {
     m_trailCanvas.fill(Qt::black);
 }
 
-void CViewSimulation2d::EnsureCanvas(const QSize& size) {
+void CViewSimulation2d::EnsureCanvas(const QSize& size, double ratio) {
     std::lock_guard lock(m_viewLock);
-    if (!m_trailCanvas.isNull() && m_trailCanvas.width() >= size.width() &&
-        m_trailCanvas.height() >= size.height()) {
+    const QSize device = DeviceSize(size, ratio);
+    if (m_trailCanvas.devicePixelRatio() != ratio) {
+        // Trail pixels of another density would land in the wrong places.
+        m_trailCanvas = QImage();
+    }
+    if (!m_trailCanvas.isNull() && m_trailCanvas.width() >= device.width() &&
+        m_trailCanvas.height() >= device.height()) {
         return;
     }
     // Grow only: trails drawn so far stay where they are.
-    const QSize grown = m_trailCanvas.isNull() ? size : m_trailCanvas.size().expandedTo(size);
+    const QSize grown = m_trailCanvas.isNull() ? device : m_trailCanvas.size().expandedTo(device);
     QImage canvas(grown, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::black);
     if (!m_trailCanvas.isNull()) {
         QPainter painter(&canvas);
@@ -428,8 +433,13 @@ void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const 
     if (!m_doc) {
         return;
     }
-    QPainter painter(&picture);
     const int h = client.height();
+    // The lines as the axes are drawn, whole logical pixels at any density.
+    const QRgb grey = kLegendColour.rgb();
+    CRaster2d::HorizontalLine(picture, 10, 19, h - 30, grey);
+    CRaster2d::HorizontalLine(picture, 10, 29, h - 20, grey);
+
+    QPainter painter(&picture);
     // Hard-edged like the rest of the picture: the grey edge pixels of smoothed text would
     // survive the print's black and white swap as dark outlines.
     QFont font(QStringLiteral("Arial"));
@@ -447,9 +457,7 @@ void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const 
 
     const int lineHeight = painter.fontMetrics().height();
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
-    painter.drawLine(10, h - 30, 19, h - 30);
     painter.drawText(QRect(25, h - 35, 2000, lineHeight), flags, distanceText);
-    painter.drawLine(10, h - 20, 29, h - 20);
     painter.drawText(QRect(25, h - 25, 2000, lineHeight), flags, velocityText);
 }
 
@@ -468,7 +476,7 @@ void CViewSimulation2d::OnDraw(QImage& picture) const {
         return;
     }
     std::lock_guard lock(m_viewLock);
-    const QSize client = picture.size();
+    const QSize client = picture.deviceIndependentSize().toSize();
     DrawAllIfAny(picture);
     DrawAxes(picture, m_mapping.originPoint, client);
     DrawLegends(picture, client);
@@ -484,18 +492,24 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     Mapping mapping = m_mapping;
     ReadFrame(mapping);
     const QSize client = m_clientSize;
-    EnsureCanvas(client);
+    const double ratio = m_ratio;
+    EnsureCanvas(client, ratio);
+    const QSize device = DeviceSize(client, ratio);
 
     DrawAxes(m_trailCanvas, mapping.originPoint, client);
 
     // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
     // Reuse a picture the widget no longer holds; a fresh one costs page faults on every pixel.
-    if (m_back.size() != client || !IsUnshared(m_back)) {
-        if (m_spare.size() == client && IsUnshared(m_spare)) {
+    const auto fits = [&](const QImage& picture) {
+        return picture.size() == device && picture.devicePixelRatio() == ratio;
+    };
+    if (!fits(m_back) || !IsUnshared(m_back)) {
+        if (fits(m_spare) && IsUnshared(m_spare)) {
             m_back.swap(m_spare);
         } else {
             m_spare = std::move(m_back);
-            m_back = QImage(client, QImage::Format_RGB32);
+            m_back = QImage(device, QImage::Format_RGB32);
+            m_back.setDevicePixelRatio(ratio);
         }
     }
     CopyCanvas(m_trailCanvas, m_back);
@@ -540,8 +554,7 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
 }
 
 int CViewSimulation2d::DrawAll() {
-    QImage picture(DeviceSize(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    QImage picture = NewPicture();
     DrawAllOn(picture);
     PublishPicture(picture);
     return 0;
@@ -693,7 +706,7 @@ void CViewSimulation2d::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPoint point = DevicePoint(event->position());
+    const QPoint point = ClientPoint(event->position());
     std::lock_guard lock(m_viewLock);
     switch (m_toolMode) {
     case kToolPan:
@@ -726,7 +739,7 @@ void CViewSimulation2d::mouseMoveEvent(QMouseEvent* event) {
     if (m_doc && m_doc->IsRunning()) {
         return;
     }
-    const QPoint point = DevicePoint(event->position());
+    const QPoint point = ClientPoint(event->position());
     switch (m_toolMode) {
     case kToolSelect:
         Hover(MouseToPlane(point), event->buttons());
@@ -750,7 +763,7 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPoint point = DevicePoint(event->position());
+    const QPoint point = ClientPoint(event->position());
     int activate = -1;
     {
         std::lock_guard lock(m_viewLock);
@@ -784,11 +797,23 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CViewSimulation2d::TakeClientSize() {
+    std::lock_guard lock(m_viewLock);
+    m_clientSize = size();
+    m_ratio = devicePixelRatioF();
+    EnsureCanvas(m_clientSize, m_ratio);
+}
+
 void CViewSimulation2d::resizeEvent(QResizeEvent* event) {
-    {
-        std::lock_guard lock(m_viewLock);
-        m_clientSize = DeviceSize();
-        EnsureCanvas(m_clientSize);
-    }
+    TakeClientSize();
     CRuvo01View::resizeEvent(event);
+}
+
+bool CViewSimulation2d::event(QEvent* event) {
+    // Moved to a screen of another density: the next pictures are drawn at its ratio.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        TakeClientSize();
+        update();
+    }
+    return CRuvo01View::event(event);
 }

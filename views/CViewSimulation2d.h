@@ -23,7 +23,8 @@
 // each a filled circle in its colour with an optional velocity arrow, over a black trail canvas
 // that keeps one pixel per drawn state of every body with "Rastro", with grey axes and, when no
 // run is displayed, the two scale legends. Owns one display object per body of the document and
-// the trail canvas. All plane and client quantities are device pixels; positions are metres and
+// the trail canvas. All plane and client quantities are the widget's logical pixels, whatever
+// the screen's density (the pictures carry the device pixel ratio); positions are metres and
 // velocities metres per second. User-interface thread, except DrawState (the display thread
 // during a run) and the mapping and inspection functions (any thread; they take the view lock).
 class CViewSimulation2d : public CRuvo01View {
@@ -62,7 +63,7 @@ public:
     // A copy of the display object of a body, for inspection; false when there is none.
     bool GetObjectCopy(int bodyId, CBody2d& out) const;
     int GetObjectCount() const;
-    // A copy of the trail canvas (device pixels).
+    // A copy of the trail canvas (device pixels, with the view's device pixel ratio).
     QImage GetTrailCanvas() const;
     // The texts of the distance and velocity legends for these scales.
     static QString DistanceLegend(const CDistanceMeasure& scale);
@@ -75,6 +76,7 @@ protected:
     int DrawAllOn(QImage& picture) const override;
 
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -104,7 +106,10 @@ private:
     UpdateShownBodies(const std::function<void(CBody2d&, const CCelestialBody&, const Mapping&)>& update);
     void ClearTrails();
     void ReadScales();
-    void EnsureCanvas(const QSize& size);
+    // Grows the trail canvas to logical size at ratio; a new ratio starts an empty canvas.
+    void EnsureCanvas(const QSize& size, double ratio);
+    // Takes the widget's size and device pixel ratio for the display thread's pictures.
+    void TakeClientSize();
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
     void DrawObject(CBody2d& object, QImage& picture, const Mapping& mapping) const;
     static void DrawAxes(QImage& picture, const QPoint& origin, const QSize& client);
@@ -126,7 +131,8 @@ private:
     QImage m_trailCanvas;                           // grows with the widget, never shrinks
     QImage m_back;                                  // the picture being drawn before it is published
     QImage m_spare;     // a picture the widget was still showing when it came back for reuse
-    QSize m_clientSize; // device pixels, as the display thread draws the axes
+    QSize m_clientSize; // logical pixels, as the display thread draws the axes
+    double m_ratio = 1; // the widget's device pixel ratio, for the display thread
     // Scratch of DrawState: the objects of the state being drawn and whether each leaves a trail.
     std::vector<std::pair<CBody2d*, bool>> m_drawList;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -29,6 +30,26 @@ QImage PainterCircle(int left, int top, int r) {
     painter.setBrush(QColor::fromRgb(kFill));
     painter.drawEllipse(QRect(left, top, 2 * r - 1, 2 * r - 1));
     return image;
+}
+
+// A blank picture of logical size w x h at ratio 2.
+QImage BlankAtTwo(int w = 120, int h = 90) {
+    QImage image = Blank(2 * w, 2 * h);
+    image.setDevicePixelRatio(2.0);
+    return image;
+}
+
+// The pixels that are not the blank's background.
+QRect Drawn(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(10, 20, 30)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
 }
 
 int Differences(const QImage& a, const QImage& b) {
@@ -125,6 +146,87 @@ TEST(CRaster2d, AxisLinesAndPixelsClipToThePicture) {
     EXPECT_EQ(image.pixel(7, 0), kLine);
     EXPECT_EQ(image.pixel(7, 2), kLine);
     EXPECT_EQ(image.pixel(49, 39), kLine);
+}
+
+} // namespace
+
+namespace {
+
+// On a high-density picture the primitives keep their logical size: lines, axes and pixels are
+// their ratio-1 selves with every pixel a 2 x 2 block.
+TEST(CRaster2d, AtRatioTwoEveryLogicalPixelIsABlock) {
+    const std::function<void(QImage&)> draws[] = {
+        [](QImage& i) { CRaster2d().Line(i, QPoint(10, 10), QPoint(40, 20), kLine); },
+        [](QImage& i) { CRaster2d().Line(i, QPoint(5, 80), QPoint(5, 3), kLine); },
+        [](QImage& i) { CRaster2d().Line(i, QPoint(0, 89), QPoint(119, 0), kLine); },
+        [](QImage& i) { CRaster2d::HorizontalLine(i, -10, 200, 5, kLine); },
+        [](QImage& i) { CRaster2d::HorizontalLine(i, 3, 30, 89, kLine); },
+        [](QImage& i) { CRaster2d::VerticalLine(i, 119, -3, 20, kLine); },
+        [](QImage& i) { CRaster2d::VerticalLine(i, 7, 80, 100, kLine); },
+        [](QImage& i) { CRaster2d::Pixel(i, 0, 0, kLine); },
+        [](QImage& i) { CRaster2d::Pixel(i, 119, 89, kLine); },
+        [](QImage& i) { CRaster2d::Pixel(i, 120, 40, kLine); },
+    };
+    int n = 0;
+    for (const auto& draw : draws) {
+        QImage one = Blank();
+        draw(one);
+        QImage two = BlankAtTwo();
+        draw(two);
+        ASSERT_EQ(two.size(), QSize(240, 180));
+        EXPECT_EQ(Differences(two, one.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::FastTransformation)), 0)
+            << "case " << n;
+        ++n;
+    }
+    // A line that leaves the picture still reaches its edge, two device pixels thick.
+    QImage two = BlankAtTwo();
+    CRaster2d().Line(two, QPoint(10, 45), QPoint(1000000000, 45), kLine);
+    EXPECT_EQ(two.pixel(239, 90) == kLine || two.pixel(239, 89) == kLine, true);
+    EXPECT_EQ(Drawn(two).height(), 2);
+    EXPECT_EQ(Drawn(two).right(), 239);
+}
+
+// Circles are rasterised at the device resolution, as QPainter draws them on such a picture,
+// and fill the same 2r box of logical pixels as at ratio 1.
+TEST(CRaster2d, AtRatioTwoCirclesAreSharpAndFillTheirBox) {
+    struct Case {
+        int left, top, r;
+    };
+    const Case cases[] = {{50, 40, 2}, {50, 40, 3}, {20, 20, 5}, {30, 10, 12}, {10, 5, 40}};
+    CRaster2d raster;
+    for (const Case& c : cases) {
+        QImage ours = BlankAtTwo();
+        raster.Circle(ours, c.left, c.top, c.r, kFill);
+        const QRect box = Drawn(ours);
+        EXPECT_EQ(box, QRect(2 * c.left, 2 * c.top, 4 * c.r, 4 * c.r)) << "r " << c.r;
+
+        QImage painted = BlankAtTwo();
+        {
+            QPainter painter(&painted);
+            painter.setPen(Qt::black);
+            painter.setBrush(QColor::fromRgb(kFill));
+            painter.drawEllipse(QRect(c.left, c.top, 2 * c.r - 1, 2 * c.r - 1));
+        }
+        painted.setDevicePixelRatio(1.0); // to be copied pixel for pixel
+        const QRect paintedBox = Drawn(painted);
+        ASSERT_EQ(paintedBox.size(), box.size()) << "r " << c.r;
+        // Pixel for pixel QPainter's shape, moved onto the box.
+        QImage moved = Blank(240, 180);
+        {
+            QPainter painter(&moved);
+            painter.drawImage(box.topLeft(), painted, paintedBox);
+        }
+        EXPECT_EQ(Differences(ours, moved), 0) << "r " << c.r;
+        // The outline is a logical pixel wide: two device pixels at the middle row's left end.
+        const int middle = 2 * c.top + 2 * c.r;
+        EXPECT_EQ(ours.pixel(box.left(), middle), kBlack) << "r " << c.r;
+        EXPECT_EQ(ours.pixel(box.left() + 1, middle), kBlack) << "r " << c.r;
+        EXPECT_EQ(ours.pixel(box.left() + 2, middle), kFill) << "r " << c.r;
+    }
+    // The same rasteriser back at ratio 1 draws ratio-1 circles again.
+    QImage one = Blank();
+    raster.Circle(one, 20, 20, 5, kFill);
+    EXPECT_EQ(Differences(one, PainterCircle(20, 20, 5)), 0);
 }
 
 } // namespace
