@@ -189,10 +189,14 @@ CDistanceMeasure CRuvo01Doc::GetDistanceScale() const {
     return m_engine.GetDistanceScale();
 }
 
-void CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
+int CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
+    if (scale.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     m_engine.SetDistanceScale(scale);
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintDistanceScale);
+    return 0;
 }
 
 double CRuvo01Doc::GetDistanceScaleSI() const {
@@ -207,10 +211,14 @@ CVelocityMeasure CRuvo01Doc::GetVelocityScale() const {
     return m_engine.GetVelocityScale();
 }
 
-void CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
+int CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
+    if (scale.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     m_engine.SetVelocityScale(scale);
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintVelocityScale);
+    return 0;
 }
 
 double CRuvo01Doc::GetVelocityScaleSI() const {
@@ -221,17 +229,26 @@ CTimeMeasure CRuvo01Doc::GetTimeStep() const {
     return m_engine.GetTimeStep();
 }
 
-void CRuvo01Doc::SetTimeStep(const CTimeMeasure& step) {
+int CRuvo01Doc::SetTimeStep(const CTimeMeasure& step) {
+    if (step.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     m_engine.SetTimeStep(step);
     SetModified(true);
+    return 0;
 }
 
 CTimeMeasure CRuvo01Doc::GetTimeDisplayUnit() const {
     return m_timeDisplayUnit;
 }
 
-void CRuvo01Doc::SetTimeDisplayUnit(const CTimeMeasure& unit) {
+int CRuvo01Doc::SetTimeDisplayUnit(const CTimeMeasure& unit) {
+    // The status bar divides the simulated time by it.
+    if (unit.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     m_timeDisplayUnit.Assign(unit);
+    return 0;
 }
 
 // ---- Run and frame.
@@ -365,6 +382,10 @@ int CRuvo01Doc::GetLastErrorLine() const {
     return 0;
 }
 
+int CRuvo01Doc::GetLastReadError() const {
+    return m_lastReadError;
+}
+
 int CRuvo01Doc::ResetScenario() {
     if (IsRunning()) {
         return -1;
@@ -397,7 +418,7 @@ int CRuvo01Doc::SaveScenario(const std::string& path) {
 
     CScenarioFile::WriteResult result;
     const int written = CScenarioFile::Write(path, contents, result);
-    if (result.notCreated) {
+    if (result.notCreated || result.scalesRefused) {
         Problem("No se puede grabar el fichero " + path, 0);
         return -1;
     }
@@ -419,13 +440,16 @@ int CRuvo01Doc::SaveScenario(const std::string& path) {
 
 int CRuvo01Doc::LoadScenario(const std::string& path) {
     m_fileProblems.clear();
+    m_lastReadError = CScenarioFile::kReadOk;
     if (IsRunning()) {
         return -1;
     }
     // The whole file is read before anything is replaced, so a file that cannot be opened
     // leaves the user's scenario as it was.
     CScenarioFile::Contents contents;
-    if (CScenarioFile::Read(path, contents) != 0) {
+    const int read = CScenarioFile::Read(path, contents);
+    m_lastReadError = contents.readError;
+    if (read != 0) {
         Problem("No se puede abrir el fichero " + path, 0);
         return -1;
     }
@@ -438,14 +462,24 @@ int CRuvo01Doc::LoadScenario(const std::string& path) {
     } else {
         Problem("Error durante la lectura de las escalas.", contents.scalesErrorLine);
     }
+    // Every record left out is said once, with how many there were: a large file would
+    // otherwise bring up one box per record.
+    int leftOut = contents.recordsNotKept;
+    int firstLeftOutLine = contents.notKeptLines.empty() ? 0 : contents.notKeptLines.front();
     for (std::size_t i = 0; i < contents.bodies.size(); ++i) {
         CCelestialBody body = contents.bodies[i];
         if (InsertBody(body) < 0) {
-            Problem("Cuerpo no insertado.", contents.bodyLines[i]);
+            if (leftOut == contents.recordsNotKept) {
+                firstLeftOutLine = contents.bodyLines[i];
+            }
+            ++leftOut;
         }
     }
-    for (int line : contents.notKeptLines) {
-        Problem("Cuerpo no insertado.", line);
+    if (leftOut > 0) {
+        Problem(
+            "Cuerpo no insertado. (" + std::to_string(leftOut) +
+                (leftOut == 1 ? " cuerpo no cabe en la simulación)" : " cuerpos no caben en la simulación)"),
+            firstLeftOutLine);
     }
     if (!contents.bodiesRead) {
         Problem("Error durante la lectura de los cuerpos", contents.bodiesErrorLine);

@@ -63,18 +63,20 @@ public:
     void SetActiveBody(const CCelestialBody* body);
     int SetActiveBodyById(int id);
 
-    // ---- Scales, time step, time display unit (set ones mark the scenario modified).
+    // ---- Scales, time step, time display unit (set ones mark the scenario modified). A setter
+    // takes only a measure that passes CMeasure::CheckScale; otherwise it returns -1 and
+    // changes nothing (no hint, no modified flag).
     CDistanceMeasure GetDistanceScale() const;
-    void SetDistanceScale(const CDistanceMeasure& scale); // hint 3
+    int SetDistanceScale(const CDistanceMeasure& scale); // hint 3
     double GetDistanceScaleSI() const;
     float GetDistanceScaleSIf() const;
     CVelocityMeasure GetVelocityScale() const;
-    void SetVelocityScale(const CVelocityMeasure& scale); // hint 4
+    int SetVelocityScale(const CVelocityMeasure& scale); // hint 4
     double GetVelocityScaleSI() const;
     CTimeMeasure GetTimeStep() const;
-    void SetTimeStep(const CTimeMeasure& step);
+    int SetTimeStep(const CTimeMeasure& step);
     CTimeMeasure GetTimeDisplayUnit() const;
-    void SetTimeDisplayUnit(const CTimeMeasure& unit);
+    int SetTimeDisplayUnit(const CTimeMeasure& unit);
 
     // ---- Run and frame.
     bool IsRunning() const;
@@ -107,6 +109,8 @@ public:
     const std::vector<FileProblem>& GetLastFileProblems() const;
     // The line of the first of them that concerns a line, 0 when none does.
     int GetLastErrorLine() const;
+    // Why the last LoadScenario could not open its file: a CScenarioFile::kRead... code.
+    int GetLastReadError() const;
     // The file commands: the unsaved-changes question, the dialogs through the host, title and
     // path. "&Nuevo" and "&Abrir" stop a run through the host only once they go on; saving leaves
     // the run as it is. 0 when done, -1 when cancelled or failed.
@@ -142,5 +146,6 @@ private:
     bool m_modified = false;
     std::vector<CDocumentObserver*> m_observers;
     std::vector<FileProblem> m_fileProblems;
+    int m_lastReadError = CScenarioFile::kReadOk;
     CDocumentHost* m_host = nullptr;
 };

@@ -208,7 +208,8 @@ std::size_t ValidUtf8Length(std::string_view text) {
 }
 
 // Reads a file line by line, counting lines from 1. A line end is LF; a CR before it is
-// dropped. The last line need not end with LF.
+// dropped. The last line need not end with LF. Stops, as at the end of the file, once more than
+// kMaxReadBytes have come in: some files (in /proc) say they are empty and never end.
 class CLineReader {
 public:
     explicit CLineReader(std::FILE* file) : m_file(file) {}
@@ -220,8 +221,19 @@ public:
         bool any = false;
         for (;;) {
             if (m_pos == m_end) {
-                m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+                if (m_tooLarge) {
+                    break;
+                }
+                if (m_total == CScenarioFile::kMaxReadBytes) {
+                    // At the limit: the file may still end here; one byte more says it does not.
+                    char extra = 0;
+                    m_tooLarge = std::fread(&extra, 1, 1, m_file) == 1;
+                    break;
+                }
+                const std::size_t want = std::min(m_buffer.size(), CScenarioFile::kMaxReadBytes - m_total);
+                m_end = std::fread(m_buffer.data(), 1, want, m_file);
                 m_pos = 0;
+                m_total += m_end;
                 if (m_end == 0) {
                     break;
                 }
@@ -253,12 +265,15 @@ public:
     }
 
     int LineNumber() const { return m_lineNumber; }
+    bool TooLarge() const { return m_tooLarge; }
 
 private:
     std::FILE* m_file;
     std::array<char, 16 * 1024> m_buffer{};
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
+    std::size_t m_total = 0;
+    bool m_tooLarge = false;
     int m_lineNumber = 0;
 };
 
@@ -270,15 +285,14 @@ template <class Measure> bool ReadScale(std::string_view line, bool cut, Measure
         return false;
     }
     Measure measure;
-    if (unit < 0 || unit >= measure.GetUnitCount() || !(value > 0.0)) {
+    if (unit < 0 || unit >= measure.GetUnitCount()) {
         return false;
     }
     measure.SetUnit(unit);
     measure.SetValue(value);
-    // A unit without a conversion, or a value too large for SI, would hand the views a zero or
-    // an infinite scale.
-    const double si = measure.GetValueSI();
-    if (!std::isfinite(si) || !(si > 0.0)) {
+    // The rule every setter of a scale follows: a unit without a conversion, or a value too
+    // large for SI, would hand the views a zero or an infinite scale.
+    if (measure.CheckScale() != CMeasure::kUsable) {
         return false;
     }
     out = measure;
@@ -312,6 +326,9 @@ bool ReadRecord(CLineReader& reader, CCelestialBody& body, int& nameLine, int& f
         return false;
     }
     nameLine = reader.LineNumber();
+    // A CR that is not the line end becomes a space, as the writer makes it: the name then
+    // reads back the same after any number of saves.
+    std::replace(text.begin(), text.end(), '\r', ' ');
     // Trim before converting, then cut at the name's length and trim what the cut left behind.
     CCelestialBody named;
     named.SetName(CScenarioFile::ToUtf8(std::string(Trim(text))));
@@ -489,13 +506,34 @@ std::string CScenarioFile::ToUtf8(const std::string& bytes) {
 }
 
 int CScenarioFile::Read(const std::string& path, Contents& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    out.readError = kReadOk;
+    // Looked at before opening, through any links: opening a FIFO would wait for a writer, and
+    // a device or a folder holds no scenario.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        out.readError = kReadCannotOpen;
         return -1;
     }
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    if (!S_ISREG(info.st_mode)) {
+        out.readError = kReadNotRegular;
+        return -1;
+    }
+    // Should the name have become a FIFO since, the open does not wait either; what was opened
+    // is looked at again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        out.readError = kReadCannotOpen;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        out.readError = kReadNotRegular;
+        return -1;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        out.readError = kReadCannotOpen;
         return -1;
     }
     CLineReader reader(file);
@@ -562,6 +600,11 @@ int CScenarioFile::Read(const std::string& path, Contents& out) {
     }
     const bool readError = std::ferror(file) != 0;
     out.closeFailed = (std::fclose(file) != 0) || readError;
+    if (reader.TooLarge()) {
+        // No scenario is that large: the end was never reached, so nothing read counts.
+        out.readError = kReadTooLarge;
+        return -1;
+    }
     return 0;
 }
 
@@ -571,6 +614,14 @@ std::string CScenarioFile::Format(const Contents& in) {
 
 int CScenarioFile::Write(const std::string& path, const Contents& in, WriteResult& result) {
     result = WriteResult();
+    // The reader takes no scale that the setters refuse: a file holding one would lose all three.
+    const CMeasure* scales[] = {&in.timeStep, &in.distanceScale, &in.velocityScale};
+    for (const CMeasure* scale : scales) {
+        if (scale->CheckScale() != CMeasure::kUsable) {
+            result.scalesRefused = true;
+            return -1;
+        }
+    }
     const fs::path target = ResolveLinks(fs::path(path));
 
     struct stat info {};

@@ -5,6 +5,7 @@
 #include "units/CTimeMeasure.h"
 #include "units/CVelocityMeasure.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,33 @@ public:
         int recordsNotKept = 0;
         std::vector<int> notKeptLines; // line of each such record's name
         bool closeFailed = false;      // a read error or a failed close
+        int readError = 0; // when Read returns -1: kReadCannotOpen, kReadNotRegular or kReadTooLarge
     };
 
     // What went wrong while writing (all false after a complete write).
     struct WriteResult {
-        bool notCreated = false;   // the file could not be created or is not writable
-        bool scalesFailed = false; // lines 1-3
-        bool bodiesFailed = false; // the count and the records
-        bool closeFailed = false;  // flush, close or the final rename
+        bool notCreated = false;    // the file could not be created or is not writable
+        bool scalesRefused = false; // a scale or the time step is no usable number: nothing written
+        bool scalesFailed = false;  // lines 1-3
+        bool bodiesFailed = false;  // the count and the records
+        bool closeFailed = false;   // flush, close or the final rename
     };
 
     // Records kept in memory by Read; the engine takes no more bodies than this anyway.
     static constexpr int kMaxKeptRecords = 1000;
+    // Bytes Read takes at most; a 1000-body file is about 100 KB, and a size the system reports
+    // cannot be trusted (a /proc file says 0 and never ends).
+    static constexpr std::size_t kMaxReadBytes = std::size_t{64} * 1024 * 1024;
 
-    // 0 when the file was opened and read (see the flags of out), -1 when it cannot be opened.
+    // Why Read gave up.
+    static constexpr int kReadOk = 0;
+    static constexpr int kReadCannotOpen = 1; // missing or unreadable
+    static constexpr int kReadNotRegular = 2; // after following links: a folder, a FIFO, a device...
+    static constexpr int kReadTooLarge = 3;   // more than kMaxReadBytes
+
+    // 0 when the file was opened and read (see the flags of out), -1 when it cannot be opened,
+    // is not a regular file or holds more than kMaxReadBytes (see out.readError). Never waits
+    // for a writer.
     static int Read(const std::string& path, Contents& out);
     // Writes into a temporary file beside the target (following symbolic links) and renames it
     // over the target only when every line was written; the target keeps its permissions.

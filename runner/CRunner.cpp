@@ -1,6 +1,7 @@
 #include "runner/CRunner.h"
 
 #include "document/CRuvo01Doc.h"
+#include "document/CScenarioFile.h"
 #include "runner/CCsvStateWriter.h"
 #include "runner/CEnergyMeter.h"
 #include "runner/CExampleScenarios.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -24,13 +26,22 @@
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+// True while no output file is open: a signal then simply ends the process, whatever it is
+// doing (reading a large scenario, say).
+std::atomic<bool> g_exitAtOnce{true};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void OnInterrupt(int) {
+    if (g_exitAtOnce.load()) {
+        static const char kText[] = "ruvo-run: interrumpido; no se ha escrito ninguna salida\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+        ::_exit(CRunner::kExitInterrupted);
+    }
     g_interrupted.store(true);
 }
 
-// Ctrl+C or a kill during a run stops the engine cleanly, so no temporary file is left behind.
+// Ctrl+C or a kill stops the process in any phase; once an output file is open, it stops the
+// engine cleanly instead, so no temporary file is left behind.
 void InstallInterruptHandlers() {
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
@@ -80,8 +91,14 @@ int CheckReadableFile(const std::string& path, std::string& error) {
         error = "no se puede abrir el fichero " + path + ": es una carpeta";
         return -1;
     }
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
+    // A FIFO would wait for a writer, a device may never end.
+    if (!S_ISREG(info.st_mode)) {
+        error = "no se puede abrir el fichero " + path + ": no es un fichero normal";
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
         return 0;
     }
     error = "no se puede abrir el fichero " + path + ": " + std::strerror(errno);
@@ -214,6 +231,14 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
     sink.SetHolding(false);
     const std::vector<std::string> held = sink.TakeHeld();
     const std::vector<CRuvo01Doc::FileProblem>& problems = doc->GetLastFileProblems();
+    if (loaded != 0 && doc->GetLastReadError() == CScenarioFile::kReadTooLarge) {
+        Complain("no se puede abrir el fichero " + options.m_input + ": pasa de 64 MiB, no es un escenario");
+        return kExitBadInput;
+    }
+    if (loaded != 0 && doc->GetLastReadError() == CScenarioFile::kReadNotRegular) {
+        Complain("no se puede abrir el fichero " + options.m_input + ": no es un fichero normal");
+        return kExitBadInput;
+    }
     if (!problems.empty()) {
         for (const CRuvo01Doc::FileProblem& problem : problems) {
             const std::string where =
@@ -238,10 +263,16 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
         CTimeMeasure step;
         step.SetUnit(0);
         step.SetValue(options.m_timeStep);
-        doc->SetTimeStep(step);
+        if (doc->SetTimeStep(step) != 0) {
+            Complain("--dt no es un paso de tiempo que se pueda usar: " +
+                     CNumberText::Exact(options.m_timeStep));
+            return kExitBadInput;
+        }
     }
 
     CCsvStateWriter csv;
+    // From here on an output may be open: a signal stops the run instead, and is looked at below.
+    g_exitAtOnce.store(false);
     if (!options.m_csvPath.empty() && csv.Open(options.m_csvPath, error) != 0) {
         Complain(error);
         return kExitBadInput;
@@ -309,6 +340,11 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
     text += "steps_per_second=" +
             CNumberText::Brief(wallSeconds > 0.0 ? static_cast<double>(steps) / wallSeconds : 0.0) + "\n";
 
+    // A signal since the run ended: nothing is kept yet.
+    if (g_interrupted.load()) {
+        Complain("interrumpido; no se ha escrito ninguna salida");
+        return kExitInterrupted;
+    }
     int status = kExitOk;
     if (!options.m_csvPath.empty() && csv.Commit(error) != 0) {
         Complain(error);
@@ -317,6 +353,12 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
     if (!options.m_savePath.empty() && doc->SaveScenario(options.m_savePath) != 0) {
         Complain("no se puede grabar el fichero " + options.m_savePath);
         status = kExitRunFailed;
+    }
+    // A signal while the outputs were written: they are complete, but the run counts as
+    // interrupted all the same.
+    if (g_interrupted.load()) {
+        Complain("interrumpido");
+        return kExitInterrupted;
     }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         status = kExitRunFailed;

@@ -1,5 +1,6 @@
 #include "units/CMeasure.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -56,6 +57,24 @@ const char* CMeasure::GetUnitNameText(int index) const {
 void CMeasure::Assign(const CMeasure& other) {
     m_value = other.m_value;
     m_unit = other.m_unit;
+}
+
+int CMeasure::CheckScale(double value) const {
+    if (!std::isfinite(value)) {
+        return kNotFinite;
+    }
+    if (!(value > 0.0) || !std::isnormal(value)) {
+        return kNotPositive;
+    }
+    const double si = ToSI(m_unit, value);
+    if (!std::isfinite(si)) {
+        return kNotFinite;
+    }
+    // A unit without a conversion gives 0 here, which is no scale either.
+    if (!(si > 0.0) || !std::isnormal(si)) {
+        return kNotPositive;
+    }
+    return kUsable;
 }
 
 void CMeasure::SetUnitNames(const char* const* names, int count) {

@@ -33,6 +33,16 @@ public:
     // Takes value and unit from another measure of the same kind.
     void Assign(const CMeasure& other);
 
+    // The one rule for every scale, time step and time display unit: the value and its SI value
+    // must both be normal numbers above zero. A zero, an infinity or a denormal would make the
+    // views divide by zero or by infinity, and a file holding it would not read back.
+    static constexpr int kUsable = 0;
+    static constexpr int kNotFinite = -1;   // not a number, or infinite here or in SI
+    static constexpr int kNotPositive = -2; // zero or below, or too close to zero to be told from it
+    // value understood in the current unit; kUsable, kNotFinite or kNotPositive.
+    int CheckScale(double value) const;
+    int CheckScale() const { return CheckScale(m_value); }
+
 protected:
     CMeasure() = default;
     CMeasure(const CMeasure&) = default;

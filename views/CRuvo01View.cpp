@@ -80,6 +80,7 @@ void CRuvo01View::OnZoomIn() {
     CDistanceMeasure scale = m_doc->GetDistanceScale();
     const double v = scale.GetValue();
     scale.SetValue(v - v / 10.0);
+    // Refused by the document, and so nothing at all, once the scale would underflow.
     m_doc->SetDistanceScale(scale);
 }
 
@@ -90,6 +91,7 @@ void CRuvo01View::OnZoomOut() {
     CDistanceMeasure scale = m_doc->GetDistanceScale();
     const double v = scale.GetValue();
     scale.SetValue(v + v / 10.0);
+    // Refused by the document, and so nothing at all, once the scale would overflow.
     m_doc->SetDistanceScale(scale);
 }
 

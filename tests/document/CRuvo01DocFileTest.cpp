@@ -1,6 +1,7 @@
 #include "document/CRuvo01Doc.h"
 
 #include "document/ScenarioTestSupport.h"
+#include "support/LargestScale.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -306,25 +308,141 @@ TEST_F(CRuvo01DocFileTest, ANewOrLoadedScenarioStartsItsClockAtZero) {
     }
 }
 
-TEST_F(CRuvo01DocFileTest, RecordsTheEngineCannotTakeAreReportedOneByOne) {
-    std::string text = "1.000 2\n0.005 4\n1.500 7\n1002\n";
-    for (int i = 0; i < 1002; ++i) {
-        const std::string number = std::to_string(i);
-        text += "C";
-        text += number;
-        text += "\n1.0\n1.0\n";
-        text += number;
-        text += " 0 0\n0 0 0\n7\n";
+// Every record is still read and checked, but the ones the engine cannot take are told once,
+// with how many: 2000 boxes one after another are no message.
+TEST_F(CRuvo01DocFileTest, RecordsTheEngineCannotTakeAreReportedOnceWithTheirNumber) {
+    struct Case {
+        int count;   // the count line
+        int records; // the records the file holds
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {1001, 1001, {"Cuerpo no insertado. (1 cuerpo no cabe en la simulación)"}},
+        {3000, 3000, {"Cuerpo no insertado. (2000 cuerpos no caben en la simulación)"}},
+        {3000,
+         1500,
+         {"Cuerpo no insertado. (500 cuerpos no caben en la simulación)",
+          "Error durante la lectura de los cuerpos"}},
+        {1000, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " of " + std::to_string(c.count) + " records");
+        std::string text = "1.000 2\n0.005 4\n1.500 7\n" + std::to_string(c.count) + "\n";
+        for (int i = 0; i < c.records; ++i) {
+            const std::string number = std::to_string(i);
+            text += "C" + number + "\n1.0\n1.0\n" + number + " 0 0\n0 0 0\n7\n";
+        }
+        const std::string path = m_dir.File("grande.rvm");
+        WriteBytes(path, text);
+        m_sink.Clear();
+        ASSERT_EQ(0, m_doc.LoadScenario(path));
+        EXPECT_EQ(CSimulation::kMaxBodies, m_doc.GetBodyCount());
+        EXPECT_EQ(c.messages, m_sink.Messages());
+        ASSERT_EQ(c.messages.size(), m_doc.GetLastFileProblems().size());
+        if (!c.messages.empty()) {
+            EXPECT_EQ(5 + 6 * 1000, m_doc.GetLastFileProblems()[0].line) << "the first record left out";
+        }
     }
-    const std::string path = m_dir.File("grande.rvm");
-    WriteBytes(path, text);
-    ASSERT_EQ(0, m_doc.LoadScenario(path));
-    EXPECT_EQ(CSimulation::kMaxBodies, m_doc.GetBodyCount());
-    EXPECT_EQ((std::vector<std::string>{"Cuerpo no insertado.", "Cuerpo no insertado."}), m_sink.Messages());
-    ASSERT_EQ(2u, m_doc.GetLastFileProblems().size());
-    EXPECT_EQ(5 + 6 * 1000, m_doc.GetLastFileProblems()[0].line); // the name line of each record
-    EXPECT_EQ(5 + 6 * 1001, m_doc.GetLastFileProblems()[1].line);
-    EXPECT_EQ(5 + 6 * 1000, m_doc.GetLastErrorLine());
+}
+
+// A FIFO, a folder, a device or a file that never ends is refused at once, and the scenario
+// the user had stays.
+TEST_F(CRuvo01DocFileTest, WhatIsNotARegularFileOrNeverEndsCannotBeOpened) {
+    Insert("Sol");
+    m_doc.SetTitle("sol.rvm");
+    for (const EndlessInput& input : MakeEndlessInputs(m_dir, CScenarioFile::kMaxReadBytes)) {
+        SCOPED_TRACE(input.label);
+        m_sink.Clear();
+        m_observer.Clear();
+        int result = 0;
+        ASSERT_TRUE(ReturnsWithin([&] { result = m_doc.LoadScenario(input.path); }, input.path));
+        EXPECT_EQ(-1, result);
+        EXPECT_EQ(std::vector<std::string>{"No se puede abrir el fichero " + input.path}, m_sink.Messages());
+        EXPECT_EQ(input.regular ? CScenarioFile::kReadTooLarge : CScenarioFile::kReadNotRegular,
+                  m_doc.GetLastReadError());
+        EXPECT_TRUE(m_observer.Hints().empty());
+        EXPECT_EQ(std::vector<std::string>{"Sol"}, Names());
+        EXPECT_EQ("sol.rvm", m_doc.GetTitle());
+    }
+}
+
+// The largest scales and time step the setters take go through a save and a load unchanged.
+TEST_F(CRuvo01DocFileTest, TheLargestAcceptedScalesAndTimeStepReadBack) {
+    CTimeMeasure step;
+    step.SetUnit(4); // año
+    step.SetValue(LargestUsableValue(step));
+    CDistanceMeasure space;
+    space.SetUnit(4); // UA
+    space.SetValue(LargestUsableValue(space));
+    CVelocityMeasure velocity;
+    velocity.SetUnit(4); // UA/s
+    velocity.SetValue(LargestUsableValue(velocity));
+    ASSERT_EQ(0, m_doc.SetTimeStep(step));
+    ASSERT_EQ(0, m_doc.SetDistanceScale(space));
+    ASSERT_EQ(0, m_doc.SetVelocityScale(velocity));
+    Insert("Sol");
+    const std::string path = m_dir.File("enormes.rvm");
+    ASSERT_EQ(0, m_doc.SaveScenario(path));
+
+    CRuvo01Doc back;
+    ASSERT_EQ(0, back.LoadScenario(path));
+    EXPECT_TRUE(m_sink.Messages().empty());
+    EXPECT_EQ(4, back.GetTimeStep().GetUnit());
+    EXPECT_EQ(step.GetValue(), back.GetTimeStep().GetValue());
+    EXPECT_EQ(4, back.GetDistanceScale().GetUnit());
+    EXPECT_EQ(space.GetValue(), back.GetDistanceScale().GetValue());
+    EXPECT_EQ(4, back.GetVelocityScale().GetUnit());
+    EXPECT_EQ(velocity.GetValue(), back.GetVelocityScale().GetValue());
+    EXPECT_EQ(1, back.GetBodyCount());
+}
+
+// A scale that reached the engine some other way and is no usable number is not saved: the
+// file would lose all three scales when read. The old file stays as it was.
+TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSIIsNotSaved) {
+    Insert("Sol");
+    const std::string path = m_dir.File("viejo.rvm");
+    WriteBytes(path, kTenLineExample);
+    struct Case {
+        const char* label;
+        std::function<void(CSimulation&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"1e300 UA",
+         [](CSimulation& engine) {
+             CDistanceMeasure space;
+             space.SetUnit(4);
+             space.SetValue(1e300);
+             engine.SetDistanceScale(space);
+         }},
+        {"1e302 año",
+         [](CSimulation& engine) {
+             CTimeMeasure step;
+             step.SetUnit(4);
+             step.SetValue(1e302);
+             engine.SetTimeStep(step);
+         }},
+        {"infinite Km/s",
+         [](CSimulation& engine) {
+             CVelocityMeasure velocity;
+             velocity.SetUnit(1);
+             velocity.SetValue(std::numeric_limits<double>::infinity());
+             engine.SetVelocityScale(velocity);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CRuvo01Doc doc;
+        CCelestialBody sol = MakeBody("Sol", 1.0, 1.0, {}, {}, 1);
+        doc.InsertBody(sol);
+        c.spoil(doc.GetSimulation());
+        m_sink.Clear();
+        EXPECT_EQ(-1, doc.SaveScenario(path));
+        EXPECT_EQ(std::vector<std::string>{"No se puede grabar el fichero " + path}, m_sink.Messages());
+        EXPECT_EQ(kTenLineExample, ReadBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"viejo.rvm"}, m_dir.Entries());
+        EXPECT_EQ("[Nuevo]", doc.GetTitle());
+        EXPECT_TRUE(doc.IsModified());
+    }
 }
 
 TEST_F(CRuvo01DocFileTest, ResetScenarioEmptiesEverythingWithHintsForEachBody) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -318,6 +319,81 @@ TEST_F(CRuvo01DocTest, TheTimeDisplayUnitTakesValueAndUnit) {
     EXPECT_EQ(1, m_doc.GetTimeStep().GetUnit());
     EXPECT_EQ(30.0, m_doc.GetTimeStep().GetValue());
     EXPECT_TRUE(m_observer.Hints().empty());
+}
+
+// Every setter of a scale, the time step and the time display unit takes a measure only when
+// it and its SI value are normal numbers above zero; a refused one changes nothing at all.
+TEST_F(CRuvo01DocTest, ScaleSettersRefuseWhatIsNotAUsableNumber) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Value {
+        const char* label;
+        int unit;
+        double value;
+    };
+    // Unit indexes mean the same for distance and time here (0..4); the velocity ones are 0..4 too.
+    const std::vector<Value> refused = {
+        {"1e302 in the largest unit", 4, 1e302},
+        {"infinity", 1, inf},
+        {"NaN", 1, std::nan("")},
+        {"zero", 2, 0.0},
+        {"below zero", 2, -1.0},
+        {"a denormal", 0, 1e-310},
+    };
+    struct Setter {
+        const char* label;
+        std::function<int(CRuvo01Doc&, int, double)> set;
+        std::function<double(const CRuvo01Doc&)> value; // what the document holds, in its unit
+    };
+    const std::vector<Setter> setters = {
+        {"SetDistanceScale",
+         [](CRuvo01Doc& d, int unit, double value) {
+             CDistanceMeasure m;
+             m.SetUnit(unit);
+             m.SetValue(value);
+             return d.SetDistanceScale(m);
+         },
+         [](const CRuvo01Doc& d) { return d.GetDistanceScale().GetValueSI(); }},
+        {"SetVelocityScale",
+         [](CRuvo01Doc& d, int unit, double value) {
+             CVelocityMeasure m;
+             m.SetUnit(unit);
+             m.SetValue(value);
+             return d.SetVelocityScale(m);
+         },
+         [](const CRuvo01Doc& d) { return d.GetVelocityScale().GetValueSI(); }},
+        {"SetTimeStep",
+         [](CRuvo01Doc& d, int unit, double value) {
+             CTimeMeasure m;
+             m.SetUnit(unit);
+             m.SetValue(value);
+             return d.SetTimeStep(m);
+         },
+         [](const CRuvo01Doc& d) { return d.GetTimeStep().GetValueSI(); }},
+        {"SetTimeDisplayUnit",
+         [](CRuvo01Doc& d, int unit, double value) {
+             CTimeMeasure m;
+             m.SetUnit(unit);
+             m.SetValue(value);
+             return d.SetTimeDisplayUnit(m);
+         },
+         [](const CRuvo01Doc& d) { return d.GetTimeDisplayUnit().GetValueSI(); }},
+    };
+    for (const Setter& setter : setters) {
+        for (const Value& v : refused) {
+            SCOPED_TRACE(std::string(setter.label) + ": " + v.label);
+            CRuvo01Doc doc;
+            RecordingObserver observer;
+            doc.AddObserver(&observer);
+            doc.SetModified(false);
+            const double before = setter.value(doc);
+            EXPECT_EQ(-1, setter.set(doc, v.unit, v.value));
+            EXPECT_EQ(before, setter.value(doc));
+            EXPECT_TRUE(observer.Hints().empty());
+            EXPECT_FALSE(doc.IsModified());
+        }
+        SCOPED_TRACE(setter.label);
+        EXPECT_EQ(0, setter.set(m_doc, 3, 2.0));
+    }
 }
 
 TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {

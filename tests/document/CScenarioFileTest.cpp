@@ -1,6 +1,7 @@
 #include "document/CScenarioFile.h"
 
 #include "document/ScenarioTestSupport.h"
+#include "support/LargestScale.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -499,6 +501,144 @@ TEST_F(ScenarioFileTest, RecordsBeyondWhatTheEngineTakesAreCheckedButNotKept) {
     EXPECT_EQ(static_cast<std::size_t>(CScenarioFile::kMaxKeptRecords), out.bodies.size());
     EXPECT_EQ(2, out.recordsNotKept);
     EXPECT_EQ((std::vector<int>{5 + 6 * 1000, 5 + 6 * 1001}), out.notKeptLines);
+}
+
+// The largest value each unit takes is written in full and reads back bit for bit, so no scale
+// the program accepts is lost on the way through a file.
+TEST_F(ScenarioFileTest, TheLargestUsableScalesReadBackExactly) {
+    for (int unit = 0; unit < CVelocityMeasure().GetUnitCount(); ++unit) {
+        Contents c = DefaultContents();
+        c.timeStep.SetUnit(unit % c.timeStep.GetUnitCount());
+        c.timeStep.SetValue(LargestUsableValue(c.timeStep));
+        c.distanceScale.SetUnit(unit % c.distanceScale.GetUnitCount());
+        c.distanceScale.SetValue(LargestUsableValue(c.distanceScale));
+        c.velocityScale.SetUnit(unit);
+        c.velocityScale.SetValue(LargestUsableValue(c.velocityScale));
+        SCOPED_TRACE(std::string(c.timeStep.GetUnitNameText()) + ", " + c.distanceScale.GetUnitNameText() +
+                     ", " + c.velocityScale.GetUnitNameText());
+        const std::string path = m_dir.File("grandes.rvm");
+        CScenarioFile::WriteResult result;
+        ASSERT_EQ(0, CScenarioFile::Write(path, c, result));
+        Contents back;
+        ASSERT_EQ(0, CScenarioFile::Read(path, back));
+        ASSERT_TRUE(back.scalesRead);
+        const CMeasure* written[] = {&c.timeStep, &c.distanceScale, &c.velocityScale};
+        const CMeasure* read[] = {&back.timeStep, &back.distanceScale, &back.velocityScale};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(written[i]->GetUnit(), read[i]->GetUnit());
+            EXPECT_EQ(Bits(written[i]->GetValue()), Bits(read[i]->GetValue())) << read[i]->GetValue();
+        }
+    }
+}
+
+// What the reader would refuse is never written: the old file stays, and no temporary is left.
+TEST_F(ScenarioFileTest, AScaleOrTimeStepThatIsNotUsableIsNotWritten) {
+    struct Case {
+        const char* label;
+        std::function<void(Contents&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"1e302 año",
+         [](Contents& c) {
+             c.timeStep.SetUnit(4);
+             c.timeStep.SetValue(1e302);
+         }},
+        {"1e300 UA", [](Contents& c) { c.distanceScale.SetValue(1e300); }},
+        {"NaN Mil.Km./h", [](Contents& c) { c.velocityScale.SetValue(std::nan("")); }},
+        {"0 UA", [](Contents& c) { c.distanceScale.SetValue(0.0); }},
+        {"-1 hora", [](Contents& c) { c.timeStep.SetValue(-1.0); }},
+    };
+    const std::string path = m_dir.File("viejo.rvm");
+    WriteBytes(path, kTenLineExample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Contents contents = ExampleContents();
+        c.spoil(contents);
+        CScenarioFile::WriteResult result;
+        EXPECT_EQ(-1, CScenarioFile::Write(path, contents, result));
+        EXPECT_TRUE(result.scalesRefused);
+        EXPECT_FALSE(result.scalesFailed);
+        EXPECT_EQ(kTenLineExample, ReadBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"viejo.rvm"}, m_dir.Entries());
+    }
+}
+
+// The writer turns a CR inside a name into a space; the reader does the same, so a name is the
+// same after one save or many.
+TEST_F(ScenarioFileTest, ACarriageReturnInsideANameReadsAsASpace) {
+    struct Case {
+        const char* nameLine;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Sat\rB\n", "Sat B"},
+        {"Sat\rB\r\n", "Sat B"},
+        {"\rSat\r\r\n", "Sat"},
+        {"Sat\r\rB\n", "Sat  B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Contents out;
+        ASSERT_EQ(
+            0, ReadText(FileWith(1, std::string(c.nameLine) + kRecord.substr(kRecord.find('\n') + 1)), out));
+        ASSERT_EQ(1u, out.bodies.size());
+        EXPECT_STREQ(c.name, out.bodies[0].GetNameText());
+    }
+
+    Contents c = DefaultContents();
+    c.bodies.push_back(MakeBody("Sat\rB", 1.0, 1.0, {}, {}, 1));
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = m_dir.File("vueltas.rvm");
+        CScenarioFile::WriteResult result;
+        ASSERT_EQ(0, CScenarioFile::Write(path, c, result));
+        const std::string bytes = ReadBytes(path);
+        if (round == 0) {
+            first = bytes;
+        }
+        EXPECT_EQ(first, bytes);
+        Contents back;
+        ASSERT_EQ(0, CScenarioFile::Read(path, back));
+        ASSERT_EQ(1u, back.bodies.size());
+        EXPECT_STREQ("Sat B", back.bodies[0].GetNameText());
+        c = back;
+    }
+}
+
+// Only a regular file is read, and no more of it than the limit: a FIFO would wait for a
+// writer, a device or a /proc file would never end.
+TEST_F(ScenarioFileTest, WhatIsNotARegularFileOrNeverEndsIsRefusedAtOnce) {
+    for (const EndlessInput& input : MakeEndlessInputs(m_dir, CScenarioFile::kMaxReadBytes)) {
+        SCOPED_TRACE(input.label);
+        Contents out;
+        int result = 0;
+        ASSERT_TRUE(ReturnsWithin([&] { result = CScenarioFile::Read(input.path, out); }, input.path));
+        EXPECT_EQ(-1, result);
+        EXPECT_EQ(input.regular ? CScenarioFile::kReadTooLarge : CScenarioFile::kReadNotRegular,
+                  out.readError);
+    }
+    Contents out;
+    EXPECT_EQ(-1, CScenarioFile::Read(m_dir.File("no-existe.rvm"), out));
+    EXPECT_EQ(CScenarioFile::kReadCannotOpen, out.readError);
+}
+
+// The limit counts the bytes read, whatever the file says of its size: a file of exactly the
+// limit is read to its last byte, one byte more is refused.
+TEST_F(ScenarioFileTest, AFileOfExactlyTheLimitIsRead) {
+    const std::string path = m_dir.File("limite.rvm");
+    WriteFileOfSize(path, CScenarioFile::kMaxReadBytes);
+    Contents out;
+    ASSERT_EQ(0, CScenarioFile::Read(path, out));
+    EXPECT_EQ(CScenarioFile::kReadOk, out.readError);
+    EXPECT_TRUE(out.scalesRead);
+    EXPECT_TRUE(out.bodiesRead);
+    ASSERT_EQ(1u, out.bodies.size());
+    EXPECT_EQ(7, out.bodies[0].GetColour());
+
+    WriteFileOfSize(path, CScenarioFile::kMaxReadBytes + 1);
+    EXPECT_EQ(-1, CScenarioFile::Read(path, out));
+    EXPECT_EQ(CScenarioFile::kReadTooLarge, out.readError);
 }
 
 // ---- Under a locale whose decimal separator is a comma.

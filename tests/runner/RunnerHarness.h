@@ -138,6 +138,7 @@ public:
     RunnerProcess& operator=(const RunnerProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Signal(int sig) const {
         if (m_pid > 0) {
             kill(m_pid, sig);

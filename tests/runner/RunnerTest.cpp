@@ -6,9 +6,13 @@
 
 #include "core/CIntegrator.h"
 #include "document/CRuvo01Doc.h"
+#include "document/CScenarioFile.h"
+#include "document/ScenarioTestSupport.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <dirent.h>
 #include <locale.h>
 #include <map>
 #include <memory>
@@ -587,7 +591,115 @@ TEST_F(RunnerTest, TwoBodiesCloserThanAnyPullRunOn) {
     EXPECT_EQ(run.bodies[1].values[0], 1e-300);
 }
 
+// Thousands of records that do not fit are still read and checked, but said in one line.
+TEST_F(RunnerTest, RecordsThatDoNotFitAreToldInOneLine) {
+    std::string text = "1.000 2\n0.005 4\n1.500 7\n3000\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string number = std::to_string(i);
+        text += "C";
+        text += number;
+        text += "\n1.000000e+00\n1.000\n";
+        text += number;
+        text += ".000 0.000 0.000\n0.000 0.000 0.000\n65280\n";
+    }
+    const std::string input = m_folder.Path("enorme.rvm");
+    WriteText(input, text);
+    const RunResult result = RunRunner(m_folder, {input, "--steps", "1"});
+    EXPECT_EQ(result.exitCode, 2);
+    ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 400);
+    EXPECT_EQ(result.err, "ruvo-run: " + input +
+                              ":6005: Cuerpo no insertado. (2000 cuerpos no caben en la simulación)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+// A FIFO, a folder, a device or a file that never ends: a clear line and exit 2, at once.
+TEST_F(RunnerTest, EndlessOrIrregularInputsAreRefusedAtOnce) {
+    TempDir dir;
+    for (const EndlessInput& input : MakeEndlessInputs(dir, CScenarioFile::kMaxReadBytes)) {
+        SCOPED_TRACE(input.label);
+        RunnerProcess process(m_folder, {input.path, "--steps", "1", "--csv", m_folder.Path("estados.csv")});
+        ASSERT_TRUE(process.Started());
+        const RunResult result = process.Wait(std::chrono::seconds(30));
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        const std::string why = input.regular ? "pasa de 64 MiB, no es un escenario"
+                                : std::filesystem::is_directory(input.path) ? "es una carpeta"
+                                                                            : "no es un fichero normal";
+        EXPECT_EQ(result.err, "ruvo-run: no se puede abrir el fichero " + input.path + ": " + why + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(m_folder.Entries().empty()) << "no output file";
+    }
+}
+
 // ---- Interrupting a run.
+
+// The descriptor through which pid reads a file whose link target contains name, and how far it
+// has read; -1 when none is open.
+long long ReadPosition(pid_t pid, const std::string& name) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* folder = opendir(fds.c_str());
+    if (folder == nullptr) {
+        return -1;
+    }
+    long long position = -1;
+    while (dirent* entry = readdir(folder)) {
+        char target[512] = {};
+        const std::string link = fds + "/" + entry->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0 ||
+            std::string(target, static_cast<std::size_t>(length)).find(name) == std::string::npos) {
+            continue;
+        }
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry->d_name);
+        std::string key;
+        if (info >> key >> position && key == "pos:") {
+            break;
+        }
+        position = -1;
+    }
+    closedir(folder);
+    return position;
+}
+
+class RunnerInterruptLoadTest : public RunnerTest, public ::testing::WithParamInterface<int> {};
+
+// A signal while the scenario is still being read ends the process at once with 130, even on
+// an input that would take long to refuse. The runner is caught reading (stopped there, so the
+// signal lands in that phase whatever the machine's speed) and signalled.
+TEST_P(RunnerInterruptLoadTest, SignalWhileLoadingEndsWith130) {
+    TempDir dir;
+    const std::string input = dir.File("pagemap.rvm");
+    std::filesystem::create_symlink("/proc/self/pagemap", input);
+    RunnerProcess process(m_folder, {input, "--steps", "1", "--csv", m_folder.Path("estados.csv")});
+    ASSERT_TRUE(process.Started());
+    bool caught = false;
+    for (int i = 0; i < 20000 && !caught; ++i) {
+        if (ReadPosition(process.Pid(), "pagemap") > 0) {
+            process.Signal(SIGSTOP);
+            // Stopped: is it still reading? If it has just finished, the next try catches none.
+            caught = ReadPosition(process.Pid(), "pagemap") > 0;
+            if (!caught) {
+                process.Signal(SIGCONT);
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ASSERT_TRUE(caught) << "the runner was never seen reading its input";
+    process.Signal(GetParam());
+    process.Signal(SIGCONT);
+    const RunResult result = process.Wait(std::chrono::seconds(30));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.err, "ruvo-run: interrumpido; no se ha escrito ninguna salida\n");
+    EXPECT_TRUE(m_folder.Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerInterruptLoadTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 class RunnerInterruptTest : public RunnerTest, public ::testing::WithParamInterface<int> {};
 

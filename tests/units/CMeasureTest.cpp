@@ -1,3 +1,4 @@
+#include "support/LargestScale.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CMassMeasure.h"
 #include "units/CTimeMeasure.h"
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,4 +306,70 @@ TEST(CMeasure, AssignTakesValueAndUnitOnly) {
     EXPECT_EQ(time.GetUnitCount(), 5);
     EXPECT_STREQ(time.GetUnitNameText(), "a\xc3\xb1o");
     EXPECT_EQ(time.GetValueSI(), 0.005 * 60.0 * 60.0 * 24.0 * 365.0);
+}
+
+// The one rule for scales and time steps: the value and its SI value are normal numbers above
+// zero. What is refused as "not finite" and what as "not above zero" decides the message a
+// field shows.
+TEST(CMeasure, CheckScaleTakesOnlyNormalNumbersAboveZeroHereAndInSI) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* label;
+        Kind kind;
+        int unit;
+        double value;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"0.005 UA", Kind::Distance, 4, 0.005, CMeasure::kUsable},
+        {"1.5 Mil.Km./h", Kind::Velocity, 7, 1.5, CMeasure::kUsable},
+        {"1 hora", Kind::Time, 2, 1.0, CMeasure::kUsable},
+        {"the largest double in metres", Kind::Distance, 0, std::numeric_limits<double>::max(),
+         CMeasure::kUsable},
+        {"the smallest normal double in metres", Kind::Distance, 0, std::numeric_limits<double>::min(),
+         CMeasure::kUsable},
+        {"1e300 UA: infinite in metres", Kind::Distance, 4, 1e300, CMeasure::kNotFinite},
+        {"1e302 año: infinite in seconds", Kind::Time, 4, 1e302, CMeasure::kNotFinite},
+        {"1e305 UA/s", Kind::Velocity, 4, 1e305, CMeasure::kNotFinite},
+        {"infinity", Kind::Distance, 1, inf, CMeasure::kNotFinite},
+        {"minus infinity", Kind::Time, 0, -inf, CMeasure::kNotFinite},
+        {"NaN", Kind::Velocity, 1, nan, CMeasure::kNotFinite},
+        {"zero", Kind::Distance, 4, 0.0, CMeasure::kNotPositive},
+        {"minus zero", Kind::Distance, 4, -0.0, CMeasure::kNotPositive},
+        {"below zero", Kind::Time, 2, -3600.0, CMeasure::kNotPositive},
+        {"a denormal value", Kind::Distance, 4, denormal, CMeasure::kNotPositive},
+        {"a denormal in SI", Kind::Velocity, 5, 1e-306, CMeasure::kNotPositive},
+        {"a unit outside the list", Kind::Distance, 7, 1.0, CMeasure::kNotPositive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<CMeasure> measure = Make(c.kind);
+        measure->SetUnit(c.unit);
+        measure->SetValue(c.value);
+        EXPECT_EQ(measure->CheckScale(), c.expected);
+        EXPECT_EQ(measure->CheckScale(c.value), c.expected) << "the value given is read in the current unit";
+    }
+}
+
+// Where the range ends in every unit that converts: the largest value taken and the smallest.
+TEST(CMeasure, CheckScaleRangeEndsInEveryUnit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Kind kind : {Kind::Distance, Kind::Time, Kind::Velocity}) {
+        const std::unique_ptr<CMeasure> measure = Make(kind);
+        for (int unit = 0; unit < measure->GetUnitCount(); ++unit) {
+            measure->SetUnit(unit);
+            SCOPED_TRACE(std::string(KindName(kind)) + " in " + measure->GetUnitNameText());
+            const double largest = LargestUsableValue(*measure);
+            EXPECT_EQ(measure->CheckScale(largest), CMeasure::kUsable);
+            EXPECT_TRUE(std::isfinite(measure->ToSI(unit, largest)));
+            EXPECT_EQ(measure->CheckScale(std::nextafter(largest, inf)), CMeasure::kNotFinite);
+            // Smallest: the value and its SI value both still normal.
+            const double least = std::max(std::numeric_limits<double>::min() / measure->ToSI(unit, 1.0),
+                                          std::numeric_limits<double>::min());
+            EXPECT_EQ(measure->CheckScale(least * 2.0), CMeasure::kUsable);
+            EXPECT_EQ(measure->CheckScale(least / 4.0), CMeasure::kNotPositive);
+        }
+    }
 }
