@@ -204,7 +204,7 @@ TEST_F(CScalesDlgTest, EveryNumberShowsWhole) {
         {"fifteen digits", 1, 0, 123456789012345.0, "123456789012345"},
         {"fifteen digits after four zeros", 0, 0, 0.000123456789012345, "0.000123456789012345"},
         {"a tiny scale", 1, 4, 8.88888888888888e-308, "8.88888888888888e-308"},
-        {"the largest double", 2, 19, 1.7976931348623157e308, "1.79769313486232e+308"},
+        {"the largest double", 2, 0, 1.7976931348623157e308, "1.79769313486232e+308"},
     };
     const int edits[] = {Dlg::kTimeValue, Dlg::kSpaceValue, Dlg::kVelocityValue};
     for (const Case& c : cases) {
