@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -32,6 +33,7 @@ CRuvo01View::~CRuvo01View() {
 
 void CRuvo01View::DisplayLoop(CStateBuffer& buffer) {
     CBodyList state;
+    m_runBuffer.store(&buffer);
     m_displaying.store(true);
     BeginRun();
     for (;;) {
@@ -39,13 +41,16 @@ void CRuvo01View::DisplayLoop(CStateBuffer& buffer) {
             break; // aborted: the run is being torn down
         }
         const double time = state.GetTime();
-        DrawState(&state);
+        if (DrawState(&state) != 0 && buffer.IsAborted()) {
+            break; // gave up waiting for the view
+        }
         m_statesDrawn.fetch_add(1);
         if (time < 0.0) {
             break;
         }
     }
     EndRun();
+    m_runBuffer.store(nullptr);
     m_displaying.store(false);
     emit displayLoopFinished();
 }
@@ -246,6 +251,23 @@ QSize CRuvo01View::DeviceSize(const QSize& logical, double ratio) {
 QPoint CRuvo01View::ClientPoint(const QPointF& position) {
     // A high-density screen reports positions between logical pixels; the pixel is the one hit.
     return QPoint(int(std::floor(position.x())), int(std::floor(position.y())));
+}
+
+bool CRuvo01View::LockViewForDrawing(std::unique_lock<std::recursive_timed_mutex>& lock) const {
+    lock = std::unique_lock(m_viewLock, std::defer_lock);
+    const CStateBuffer* run = m_runBuffer.load();
+    if (run == nullptr) {
+        lock.lock();
+        return true;
+    }
+    // The user-interface thread holds the lock only for short handlers, unless it is itself
+    // stuck behind this run; then only the abort that ends its wait can free us.
+    while (!lock.try_lock_for(std::chrono::milliseconds(kAbortPollMilliseconds))) {
+        if (run->IsAborted()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CRuvo01View::IsRunDisplayed() const {

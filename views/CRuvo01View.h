@@ -45,12 +45,13 @@ public:
     CRuvo01View& operator=(const CRuvo01View&) = delete;
 
     // Display thread: BeginRun, then takes states from buffer and draws each one until a state
-    // with a negative time has been drawn or Get fails (the buffer was aborted); EndRun; then
-    // emits displayLoopFinished.
+    // with a negative time has been drawn or the buffer is aborted (Get fails, or a drawing gave
+    // up waiting); EndRun; then emits displayLoopFinished.
     void DisplayLoop(CStateBuffer& buffer);
 
     // Draws one computed state into the picture and publishes it. Display thread during a run,
-    // user-interface thread otherwise. 0, or -1 when nothing was drawn.
+    // user-interface thread otherwise. 0, or -1 when nothing was drawn (also when the run was
+    // aborted while it waited for the view lock).
     virtual int DrawState(CBodyList* state);
     // Draws the document's current bodies into the picture and publishes it.
     virtual int DrawAll();
@@ -135,6 +136,10 @@ protected:
     // The pixel under a mouse position, in the logical pixels the views draw in.
     static QPoint ClientPoint(const QPointF& position);
     bool IsRunDisplayed() const;
+    // Takes m_viewLock into lock for drawing a state. Inside the display loop it waits in short
+    // slices and gives up once the run's hand-off is aborted, so that a stop that had to abort
+    // always gets the display thread back; elsewhere it simply waits. False when it gave up.
+    bool LockViewForDrawing(std::unique_lock<std::recursive_timed_mutex>& lock) const;
 
     void paintEvent(QPaintEvent* event) override;
     // User-interface thread: called by a paint that has found no run displayed, before it draws
@@ -150,11 +155,14 @@ protected:
     mutable std::atomic<int> m_bodyCount{0};
 
     // Display objects, trail canvas and the view state the display thread reads.
-    mutable std::recursive_mutex m_viewLock;
+    // Timed, so that the display thread can look at the abort flag while it waits for it.
+    mutable std::recursive_timed_mutex m_viewLock;
 
 private:
     // Fewest milliseconds between two paints of published pictures.
     static constexpr qint64 kMinPaintInterval = 10;
+    // How often a drawing that waits for the view lock during a run looks at the abort flag.
+    static constexpr int kAbortPollMilliseconds = 5;
 
     // User-interface thread: the queued half of PublishPicture.
     void RepaintPublished();
@@ -167,5 +175,8 @@ private:
     std::atomic<bool> m_repaintPending{false};
     QElapsedTimer m_paintClock; // since the last paint; user-interface thread
     std::atomic<bool> m_displaying{false};
+    // The hand-off of the display loop in progress, whose abort flag its waits look at; null
+    // outside the loop.
+    std::atomic<CStateBuffer*> m_runBuffer{nullptr};
     std::atomic<long long> m_statesDrawn{0};
 };

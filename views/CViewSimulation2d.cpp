@@ -486,7 +486,10 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
     if (!state || !m_doc) {
         return -1;
     }
-    std::lock_guard lock(m_viewLock);
+    std::unique_lock<std::recursive_timed_mutex> lock;
+    if (!LockViewForDrawing(lock)) {
+        return -1;
+    }
     // The frame follows the state being drawn.
     m_doc->GetSimulation().RecomputeFrame(state);
     Mapping mapping = m_mapping;

@@ -15,19 +15,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 constexpr double kMetresPerPixel = 0.005 * 1.496e11;
 
-// A 2D view that runs a task once, inside the next paint that finds no run displayed.
+// A 2D view open to the tests: it runs a task once, inside the next paint that finds no run
+// displayed, and lends out its view lock.
 class PaintHookView : public CViewSimulation2d {
 public:
     using CViewSimulation2d::CViewSimulation2d;
     std::function<void()> m_inPaintWithoutRun;
+    auto& ViewLock() { return m_viewLock; }
 
 protected:
     void OnPaintWithoutRun() override {
@@ -175,6 +179,46 @@ TEST_F(DisplayLoopThreads, WidgetShowsThePublishedPictureWhileTheLoopRuns) {
     // Once the loop is over the widget draws itself again, legends included.
     const QImage after = m_view->grab().toImage();
     EXPECT_EQ(after.pixel(15, 370), qRgb(200, 200, 200));
+}
+
+TEST_F(DisplayLoopThreads, AnAbortFreesADisplayThreadThatWaitsForTheViewLock) {
+    // Another thread holds the view lock, as a handler would that is itself stuck behind the
+    // run; it lets go only when told to, or after a long watchdog.
+    std::mutex latch;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    bool watchdog = false;
+    std::thread holder([&] {
+        std::unique_lock viewLock(m_view->ViewLock());
+        std::unique_lock lock(latch);
+        held = true;
+        changed.notify_all();
+        watchdog = !changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    });
+    {
+        std::unique_lock lock(latch);
+        changed.wait(lock, [&] { return held; });
+    }
+    CStateBuffer& buffer = m_doc.GetStateBuffer();
+    std::thread display([&] { m_view->DisplayLoop(buffer); });
+    Produce(1, false);
+    // Once the state is taken, the display thread is on its way to the view lock.
+    for (int i = 0; i < 30000 && buffer.GetCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    buffer.Abort();
+    display.join();
+    {
+        std::lock_guard lock(latch);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_FALSE(watchdog) << "the display thread went on waiting for the view after the abort";
+    EXPECT_EQ(m_view->GetStatesDrawn(), 0);
+    EXPECT_FALSE(m_view->IsDisplaying());
+    buffer.ClearAbort();
 }
 
 } // namespace
