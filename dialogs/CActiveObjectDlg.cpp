@@ -64,6 +64,9 @@ void CActiveObjectDlg::FillList() {
         m_list->insertItem(m_list->count(), item);
     }
     m_list->clearSelection();
+    // Nothing chosen must also look so: without a current item set here, the list makes its
+    // first entry current when it takes the focus, and its focus frame looks like a choice.
+    m_list->setCurrentIndex(QModelIndex());
 }
 
 void CActiveObjectDlg::accept() {

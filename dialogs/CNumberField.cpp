@@ -2,8 +2,54 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+namespace {
+
+// Whether the text of a number out of a double's range is too large (rather than too small):
+// the power of ten of its first significant digit decides. text is a number from_chars took
+// whole, so it is digits, at most one point and an optional exponent.
+bool IsTooLarge(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    long long power = 0;
+    bool significant = false;
+    bool afterPoint = false;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (!significant && c == '0') {
+            power -= afterPoint ? 1 : 0;
+        } else if (!significant) {
+            significant = true;
+            power -= afterPoint ? 1 : 0;
+        } else if (!afterPoint) {
+            ++power;
+        }
+    }
+    long long exponent = 0;
+    if (i < text.size()) {
+        std::string_view digits = text.substr(i + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        // Far beyond any double either way; saturating keeps the sum below from overflowing.
+        for (char c : digits) {
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return significant && power + exponent > 0;
+}
+
+} // namespace
 
 int CNumberField::Parse(const QString& text, double& value) {
     const std::string bytes = text.trimmed().toStdString();
@@ -60,4 +106,26 @@ QString CNumberField::LongestFixed(int integerDigits, int decimals) {
         text += u'.' + QString(decimals, u'8');
     }
     return text;
+}
+
+const char* CNumberField::CheckMeasure(const QString& text, const CMeasure& measure, double& value) {
+    double parsed = 0.0;
+    const int result = Parse(text, parsed);
+    if (result == kNotANumber) {
+        return kNotANumberMessage;
+    }
+    if (result == kOutOfRange) {
+        // 1e999 is no number a double holds; 1e-999 cannot be told from zero.
+        const std::string bytes = text.trimmed().toStdString();
+        return IsTooLarge(bytes) ? kNotANumberMessage : kNotPositiveMessage;
+    }
+    switch (measure.CheckScale(parsed)) {
+    case CMeasure::kUsable:
+        value = parsed;
+        return nullptr;
+    case CMeasure::kNotFinite:
+        return kNotANumberMessage;
+    default:
+        return kNotPositiveMessage;
+    }
 }

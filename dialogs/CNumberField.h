@@ -1,5 +1,7 @@
 #pragma once
 
+#include "units/CMeasure.h"
+
 #include <QString>
 
 // How our dialogs exchange a double with an edit field: "%.15g"-like text with a point, and a
@@ -11,13 +13,21 @@ public:
     // A number too large or too small in magnitude for a double ("1e400", "1e-400").
     static constexpr int kOutOfRange = -2;
 
-    // What a dialog says when a number field does not hold a number.
+    // What a dialog says when a number field does not hold a number, or one that is not finite
+    // where it counts (in SI, for a measure).
     static constexpr const char* kNotANumberMessage = "Introduzca un número.";
+    // What a field of a scale or a time step says of zero, a negative number or one too close to
+    // zero to be told from it.
+    static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
 
     // Parses text, surrounding blanks and one leading '+' allowed; "inf" and "nan" parse as
     // numbers, so callers that need a finite value test it. kNumber (value set), kNotANumber
     // or kOutOfRange (value untouched).
     static int Parse(const QString& text, double& value);
+    // The one check of every field that sets a scale or a time step: text read as a value in
+    // measure's current unit, under CMeasure::CheckScale. Null when taken (then value holds
+    // it), else the message to show; value untouched then.
+    static const char* CheckMeasure(const QString& text, const CMeasure& measure, double& value);
     // At most 15 significant digits, so 0.005 reads "0.005" and not its binary neighbour.
     static QString Format(double value);
     // Exactly what "%.*f" prints in the C locale (ties to even, "-0.00" for a tiny negative).

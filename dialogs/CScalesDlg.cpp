@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <cmath>
-
 namespace {
 constexpr int kWidth = 140; // dialog units
 constexpr int kHeight = 60;
@@ -90,6 +88,8 @@ void CScalesDlg::CreateControls() {
         connect(m_rows[row].box, &QComboBox::currentIndexChanged, this,
                 [this, row](int index) { OnUnitChanged(row, index); });
         connect(m_rows[row].edit, &QLineEdit::editingFinished, this, [this, row] { OnValueEdited(row); });
+        // Only the user's typing: the panel's own setText does not count.
+        connect(m_rows[row].edit, &QLineEdit::textEdited, this, [this, row] { m_rows[row].changed = true; });
     }
 }
 
@@ -111,6 +111,9 @@ void CScalesDlg::SetTimeMeasure(const CTimeMeasure& measure) {
 int CScalesDlg::CreateModeless() {
     m_cancelled = false;
     m_closed = false;
+    for (Row& r : m_rows) {
+        r.changed = false;
+    }
     {
         // The lists are rebuilt for every showing; filling them is not a user's choice of unit.
         const QSignalBlocker blockSpace(m_spaceCombo);
@@ -145,6 +148,35 @@ void CScalesDlg::CopyTimeMeasure(CTimeMeasure& out) const {
     out.Assign(*m_timeCombo);
 }
 
+void CScalesDlg::FollowSpaceMeasure(const CDistanceMeasure& measure) {
+    m_standingSpace.Assign(measure);
+    FollowRow(kRowSpace, measure);
+}
+
+void CScalesDlg::FollowVelocityMeasure(const CVelocityMeasure& measure) {
+    m_standingVelocity.Assign(measure);
+    FollowRow(kRowVelocity, measure);
+}
+
+void CScalesDlg::FollowTimeMeasure(const CTimeMeasure& measure) {
+    m_standingTime.Assign(measure);
+    FollowRow(kRowTime, measure);
+}
+
+void CScalesDlg::FollowRow(int row, const CMeasure& measure) {
+    Row& r = m_rows[row];
+    if (r.changed || m_closed) {
+        return;
+    }
+    r.measure->Assign(measure);
+    r.value = measure.GetValue();
+    {
+        const QSignalBlocker block(r.box);
+        r.box->setCurrentIndex(measure.GetUnit());
+    }
+    r.edit->setText(CNumberField::Format(r.value));
+}
+
 void CScalesDlg::accept() {
     if (m_closed || ReadFields() != 0) {
         return;
@@ -174,6 +206,10 @@ void CScalesDlg::OnApply() {
     KeepStanding();
     m_cancelled = false;
     emit notify(kItemApply);
+    // Applied: from now on the rows follow the document again until the user changes them.
+    for (Row& r : m_rows) {
+        r.changed = false;
+    }
 }
 
 void CScalesDlg::OnUnitChanged(int row, int index) {
@@ -181,6 +217,7 @@ void CScalesDlg::OnUnitChanged(int row, int index) {
         return;
     }
     Row& r = m_rows[row];
+    r.changed = true;
     r.measure->SetUnit(index);
     r.value = r.measure->GetValue();
     // Only this row's number changes; a text being typed elsewhere stays as it is.
@@ -195,20 +232,13 @@ void CScalesDlg::OnValueEdited(int row) {
     // the user typed and left. A bad one waits for OK or "Aplicar" to be refused: focus moving
     // to Cancel or to another window must not bring up a message.
     double value = 0.0;
-    if (Check(m_rows[row].edit->text(), value) == nullptr) {
+    if (Check(row, value) == nullptr) {
         Store(row, value);
     }
 }
 
-const char* CScalesDlg::Check(const QString& text, double& value) {
-    const int parsed = CNumberField::Parse(text, value);
-    if (parsed == CNumberField::kNotANumber) {
-        return CNumberField::kNotANumberMessage;
-    }
-    if (parsed == CNumberField::kOutOfRange || !std::isfinite(value) || value <= 0.0) {
-        return kNotPositiveMessage;
-    }
-    return nullptr;
+const char* CScalesDlg::Check(int row, double& value) const {
+    return CNumberField::CheckMeasure(m_rows[row].edit->text(), *m_rows[row].measure, value);
 }
 
 void CScalesDlg::Store(int row, double value) {
@@ -224,7 +254,7 @@ void CScalesDlg::Store(int row, double value) {
 int CScalesDlg::ReadFields() {
     for (int row : {kRowSpace, kRowVelocity, kRowTime}) {
         double value = 0.0;
-        if (const char* refusal = Check(m_rows[row].edit->text(), value)) {
+        if (const char* refusal = Check(row, value)) {
             // The measure keeps its value; the text stays selected for the user to correct.
             CMessageSink::ShowMessage(refusal);
             m_rows[row].edit->setFocus();

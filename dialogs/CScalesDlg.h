@@ -25,8 +25,11 @@ class QPushButton;
 //   panel->CreateModeless();
 //   notify(kItemClose): hide, apply unless IsCancelled(), deleteLater.
 //   notify(kItemApply): apply; the panel stays.
+//   While shown, the document's settings as they change (hints 3 and 4, a new or loaded
+//   scenario): FollowSpaceMeasure, FollowVelocityMeasure, FollowTimeMeasure.
 // Applying: CopySpaceMeasure -> SetDistanceScale, CopyVelocityMeasure -> SetVelocityScale,
-// CopyTimeMeasure -> SetTimeDisplayUnit, in that order.
+// CopyTimeMeasure -> SetTimeDisplayUnit, in that order, each only when Is...Changed(): a row the
+// user left alone must not write an older value over the document's.
 class CScalesDlg : public QDialog {
     Q_OBJECT
 public:
@@ -46,9 +49,6 @@ public:
     static constexpr int kVelocityUnit = 1044;
     static constexpr int kTimeUnit = 1045;
 
-    // A scale of zero or less (or not finite) would divide or flip every position on screen.
-    static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
-
     // Builds the controls; no measures shown until CreateModeless.
     explicit CScalesDlg(QWidget* owner = nullptr);
     // Cuts the controls' signals first: QDialog hides the panel on its way out, and the field
@@ -65,10 +65,22 @@ public:
     int CreateModeless();
 
     // The measures as they stand: what the user typed and left, or after Cancel the values the
-    // panel opened with (or last applied with "Aplicar").
+    // panel opened with (or last applied with "Aplicar", or followed since).
     void CopySpaceMeasure(CDistanceMeasure& out) const;
     void CopyVelocityMeasure(CVelocityMeasure& out) const;
     void CopyTimeMeasure(CTimeMeasure& out) const;
+
+    // The document's setting changed while the panel is shown: a row the user has not changed
+    // since the panel opened or last applied shows it; a changed row keeps the user's value.
+    void FollowSpaceMeasure(const CDistanceMeasure& measure);
+    void FollowVelocityMeasure(const CVelocityMeasure& measure);
+    void FollowTimeMeasure(const CTimeMeasure& measure);
+
+    // Whether the user typed in the row or chose its unit since the panel opened or last
+    // applied: only such rows are to be applied.
+    bool IsSpaceChanged() const { return m_rows[kRowSpace].changed; }
+    bool IsVelocityChanged() const { return m_rows[kRowVelocity].changed; }
+    bool IsTimeChanged() const { return m_rows[kRowTime].changed; }
 
     // True when the last kItemClose came from Cancel, Escape or the close box: nothing to apply.
     bool IsCancelled() const { return m_cancelled; }
@@ -89,6 +101,7 @@ private:
         QComboBox* box = nullptr;
         CMeasure* measure = nullptr;
         double value = 1.0;
+        bool changed = false; // by the user, since the panel opened or last applied
     };
     static constexpr int kRowTime = 0;
     static constexpr int kRowSpace = 1;
@@ -99,9 +112,10 @@ private:
     void OnApply();
     void OnUnitChanged(int row, int index);
     void OnValueEdited(int row);
-    // Null when text holds a number the panel takes (then in value), else the message saying
-    // why not.
-    static const char* Check(const QString& text, double& value);
+    void FollowRow(int row, const CMeasure& measure);
+    // Null when the row's text holds a number the panel takes in the row's unit (then in
+    // value), else the message saying why not.
+    const char* Check(int row, double& value) const;
     void Store(int row, double value);
     // Reads every edit into its field and measure, space first: 0, or -1 after telling the
     // user about the first refusal (that measure and the later ones keep their values).

@@ -551,9 +551,17 @@ void CMainFrame::ApplyScales(const CScalesDlg& panel) {
     panel.CopySpaceMeasure(space);
     panel.CopyVelocityMeasure(velocity);
     panel.CopyTimeMeasure(time);
-    m_doc->SetDistanceScale(space);
-    m_doc->SetVelocityScale(velocity);
-    m_doc->SetTimeDisplayUnit(time);
+    // A row the user left alone may show an older value than the document's (a zoom while
+    // the panel was being read): only what the user changed is written.
+    if (panel.IsSpaceChanged()) {
+        m_doc->SetDistanceScale(space);
+    }
+    if (panel.IsVelocityChanged()) {
+        m_doc->SetVelocityScale(velocity);
+    }
+    if (panel.IsTimeChanged()) {
+        m_doc->SetTimeDisplayUnit(time);
+    }
 }
 
 void CMainFrame::OnObjectActive() {
@@ -782,7 +790,20 @@ void CMainFrame::AddToRecentFiles(const QString& path) {
     }
 }
 
-void CMainFrame::OnUpdate(int, const CCelestialBody*) {
+void CMainFrame::OnUpdate(int hint, const CCelestialBody*) {
+    // The open scales panel shows the document's scales as they change (a zoom, a new or a
+    // loaded scenario), wherever the user has not changed them.
+    if (m_scalesPanel) {
+        if (hint == kHintDistanceScale || hint == kHintFrame) {
+            m_scalesPanel->FollowSpaceMeasure(m_doc->GetDistanceScale());
+        }
+        if (hint == kHintVelocityScale || hint == kHintFrame) {
+            m_scalesPanel->FollowVelocityMeasure(m_doc->GetVelocityScale());
+        }
+        if (hint == kHintFrame) {
+            m_scalesPanel->FollowTimeMeasure(m_doc->GetTimeDisplayUnit());
+        }
+    }
     // Bodies come and go with hints: "Rastro" and the run commands follow.
     UpdateCommandStates();
 }

@@ -158,6 +158,32 @@ TEST_F(CActiveObjectDlgTest, OkWithNothingSelectedLeavesNoActiveBody) {
     EXPECT_EQ(m_hints.activeHints, 0) << "an id of no body sends no hint";
 }
 
+// Nothing is preselected, and nothing looks so: no entry is current, not even once the list has
+// the keyboard focus (a current entry draws the focus frame, which reads as a choice).
+TEST_F(CActiveObjectDlgTest, NoEntryIsCurrentEvenWithTheFocus) {
+    Insert("Sol");
+    Insert("Tierra");
+    int currentRow = 0;
+    bool hadFocus = false;
+    int chosen = 0;
+    RunCommand([&](Dlg& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        QListWidget* list = List(dialog);
+        list->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        hadFocus = list->hasFocus();
+        currentRow = list->currentRow();
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        Click(dialog, Dlg::kOk);
+        chosen = dialog.GetChosenId();
+    });
+    EXPECT_TRUE(hadFocus);
+    EXPECT_EQ(currentRow, -1);
+    EXPECT_EQ(chosen, -1);
+    EXPECT_EQ(m_hints.activeHints, 0);
+}
+
 TEST_F(CActiveObjectDlgTest, CancelLeavesTheActiveBodyAlone) {
     const int sol = Insert("Sol");
     Insert("Tierra");

@@ -2,6 +2,8 @@
 // a point whatever the user's locale (the suite runs again under a comma locale).
 #include "dialogs/CNumberField.h"
 
+#include "units/CDistanceMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,52 @@ TEST(CNumberFieldLocale, ParseInfinityAndNan) {
     EXPECT_TRUE(std::isinf(value));
     EXPECT_EQ(CNumberField::Parse(QStringLiteral("nan"), value), CNumberField::kNumber);
     EXPECT_TRUE(std::isnan(value));
+}
+
+// The one check of every scale and time-step field: the text read in the measure's unit, and
+// the message for each way of failing.
+TEST(CNumberFieldLocale, CheckMeasure) {
+    const std::string notANumber = "Introduzca un número.";
+    const std::string notPositive = "Introduzca un número mayor que cero.";
+    struct Case {
+        const char* text;
+        int unit;            // of a distance
+        const char* message; // null when taken
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"0.005", 4, nullptr, 0.005},
+        {" 2.5e3 ", 1, nullptr, 2500.0},
+        {"1.7976931348623157e308", 0, nullptr, 1.7976931348623157e308},
+        {"1e300", 4, notANumber.c_str(), 0.0}, // infinite in metres
+        {"1e999", 0, notANumber.c_str(), 0.0},
+        {"-1e999", 0, notANumber.c_str(), 0.0},
+        {"123456789e400", 0, notANumber.c_str(), 0.0},
+        {"inf", 0, notANumber.c_str(), 0.0},
+        {"nan", 0, notANumber.c_str(), 0.0},
+        {"abc", 0, notANumber.c_str(), 0.0},
+        {"", 0, notANumber.c_str(), 0.0},
+        {"0", 0, notPositive.c_str(), 0.0},
+        {"-1", 0, notPositive.c_str(), 0.0},
+        {"1e-400", 0, notPositive.c_str(), 0.0},
+        {"0.00000000000000000001e-300", 0, notPositive.c_str(), 0.0},
+        {"4e-320", 4, notPositive.c_str(), 0.0}, // a denormal
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        CDistanceMeasure measure;
+        measure.SetUnit(c.unit);
+        double value = -7.0;
+        const char* message = CNumberField::CheckMeasure(QString::fromUtf8(c.text), measure, value);
+        if (c.message == nullptr) {
+            EXPECT_EQ(message, nullptr);
+            EXPECT_EQ(value, c.value);
+        } else {
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(std::string(message), c.message);
+            EXPECT_EQ(value, -7.0);
+        }
+    }
 }
 
 TEST(CNumberFieldLocale, Format) {

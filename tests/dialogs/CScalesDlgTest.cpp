@@ -68,6 +68,7 @@ protected:
             Apply();
         }
     }
+    // Only what the user changed, as the frame applies it.
     void Apply() {
         CDistanceMeasure space;
         CVelocityMeasure velocity;
@@ -75,9 +76,33 @@ protected:
         m_panel->CopySpaceMeasure(space);
         m_panel->CopyVelocityMeasure(velocity);
         m_panel->CopyTimeMeasure(time);
-        m_doc.SetDistanceScale(space);
-        m_doc.SetVelocityScale(velocity);
-        m_doc.SetTimeDisplayUnit(time);
+        if (m_panel->IsSpaceChanged()) {
+            m_doc.SetDistanceScale(space);
+        }
+        if (m_panel->IsVelocityChanged()) {
+            m_doc.SetVelocityScale(velocity);
+        }
+        if (m_panel->IsTimeChanged()) {
+            m_doc.SetTimeDisplayUnit(time);
+        }
+    }
+    // The document's scales changed while the panel is shown, as the frame tells it.
+    void Follow() {
+        m_panel->FollowSpaceMeasure(m_doc.GetDistanceScale());
+        m_panel->FollowVelocityMeasure(m_doc.GetVelocityScale());
+        m_panel->FollowTimeMeasure(m_doc.GetTimeDisplayUnit());
+    }
+    static CDistanceMeasure Space(int unit, double value) {
+        CDistanceMeasure m;
+        m.SetUnit(unit);
+        m.SetValue(value);
+        return m;
+    }
+    static CVelocityMeasure Velocity(int unit, double value) {
+        CVelocityMeasure m;
+        m.SetUnit(unit);
+        m.SetValue(value);
+        return m;
     }
 
     QLineEdit* Edit(int id) const { return m_panel->findChild<QLineEdit*>(CDialogUnits::ControlName(id)); }
@@ -390,10 +415,62 @@ TEST_F(CScalesDlgTest, CancelAfterAplicarKeepsWhatWasApplied) {
     EXPECT_DOUBLE_EQ(space.GetValue(), 0.02);
 }
 
-// Only finite numbers above zero are taken; any other text is refused by OK and "Aplicar"
-// with a message, the panel stays open and the measure keeps its value.
+// While shown, the panel shows the document's scales as they change, except in a row the user
+// has changed; only those rows are applied, so OK never writes an older value back.
+TEST_F(CScalesDlgTest, RowsTheUserLeftAloneFollowTheDocument) {
+    Open();
+    Type(Dlg::kVelocityValue, QStringLiteral("3"));
+    QTest::mouseClick(Edit(Dlg::kTimeValue), Qt::LeftButton); // left: the measure holds 3
+    EXPECT_FALSE(m_panel->IsSpaceChanged());
+    EXPECT_TRUE(m_panel->IsVelocityChanged());
+    EXPECT_FALSE(m_panel->IsTimeChanged());
+
+    // A zoom and a velocity scale from elsewhere, in other units.
+    m_doc.SetDistanceScale(Space(1, 600000.0));
+    m_doc.SetVelocityScale(Velocity(1, 9.0));
+    Follow();
+    EXPECT_EQ(EditText(Dlg::kSpaceValue), "600000");
+    EXPECT_EQ(Combo(Dlg::kSpaceUnit)->currentText(), QStringLiteral("km"));
+    EXPECT_EQ(EditText(Dlg::kVelocityValue), "3") << "the user's number stays";
+    EXPECT_EQ(Combo(Dlg::kVelocityUnit)->currentText(), QStringLiteral("Mil.Km./h"));
+    EXPECT_FALSE(m_panel->IsSpaceChanged()) << "following is not the user's change";
+
+    Click(Dlg::kOk);
+    ASSERT_EQ(m_items, std::vector<int>{Dlg::kItemClose});
+    ExpectDocument({600000.0, 1, 3.0, 7, 1.0, 2});
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+// Choosing a unit is a change too; after "Aplicar" every row follows the document again.
+TEST_F(CScalesDlgTest, AfterAplicarEveryRowFollowsAgain) {
+    Open();
+    Combo(Dlg::kSpaceUnit)->setCurrentIndex(1); // km: 748000
+    EXPECT_TRUE(m_panel->IsSpaceChanged());
+    m_doc.SetDistanceScale(Space(4, 0.004));
+    Follow();
+    EXPECT_EQ(EditText(Dlg::kSpaceValue), "748000");
+    Click(Dlg::kApply);
+    ExpectDocument({748000.0, 1, 1.5, 7, 1.0, 2});
+    EXPECT_FALSE(m_panel->IsSpaceChanged());
+
+    m_doc.SetDistanceScale(Space(1, 500000.0));
+    Follow();
+    EXPECT_EQ(EditText(Dlg::kSpaceValue), "500000");
+    // Cancel now hands back what stands, the document's scales.
+    Click(Dlg::kCancel);
+    CDistanceMeasure space;
+    m_panel->CopySpaceMeasure(space);
+    EXPECT_EQ(space.GetValue(), 500000.0);
+    EXPECT_EQ(space.GetUnit(), 1);
+    ExpectDocument({500000.0, 1, 1.5, 7, 1.0, 2});
+}
+
+// Only numbers whose value in SI is finite and above zero are taken; any other text is refused
+// by OK and "Aplicar" with a message, the panel stays open and the measure keeps its value.
+// Anything that is not a finite number in SI is "not a number"; zero, below zero or too close
+// to zero to be told from it is "not above zero".
 TEST_F(CScalesDlgTest, RefusedValues) {
-    const std::string notPositive = Dlg::kNotPositiveMessage;
+    const std::string notPositive = "Introduzca un número mayor que cero.";
     const std::string notANumber = "Introduzca un número.";
     struct Case {
         const char* text;
@@ -401,11 +478,16 @@ TEST_F(CScalesDlgTest, RefusedValues) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"0", Dlg::kSpaceValue, notPositive},        {"-0.005", Dlg::kSpaceValue, notPositive},
-        {"inf", Dlg::kSpaceValue, notPositive},      {"nan", Dlg::kVelocityValue, notPositive},
-        {"1e400", Dlg::kVelocityValue, notPositive}, {"0", Dlg::kTimeValue, notPositive},
-        {"abc", Dlg::kSpaceValue, notANumber},       {"", Dlg::kVelocityValue, notANumber},
-        {"0,5", Dlg::kSpaceValue, notANumber},       {"2 km", Dlg::kTimeValue, notANumber},
+        {"0", Dlg::kSpaceValue, notPositive},      {"-0.005", Dlg::kSpaceValue, notPositive},
+        {"0", Dlg::kTimeValue, notPositive},       {"1e-400", Dlg::kVelocityValue, notPositive},
+        {"4e-320", Dlg::kSpaceValue, notPositive}, // a denormal
+        {"inf", Dlg::kSpaceValue, notANumber},     {"-inf", Dlg::kTimeValue, notANumber},
+        {"nan", Dlg::kVelocityValue, notANumber},  {"1e400", Dlg::kVelocityValue, notANumber},
+        {"1e999", Dlg::kSpaceValue, notANumber},   {"-1e999", Dlg::kSpaceValue, notANumber},
+        {"1e300", Dlg::kSpaceValue, notANumber}, // a double, but not in metres: the unit is "UA"
+        {"1e306", Dlg::kTimeValue, notANumber},  // hours
+        {"abc", Dlg::kSpaceValue, notANumber},     {"", Dlg::kVelocityValue, notANumber},
+        {"0,5", Dlg::kSpaceValue, notANumber},     {"2 km", Dlg::kTimeValue, notANumber},
     };
     for (int button : {Dlg::kOk, Dlg::kApply}) {
         for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "dialogs/CActiveObjectDlg.h"
 #include "dialogs/CDialogUnits.h"
+#include "dialogs/CNumberField.h"
 #include "dialogs/CScalesDlg.h"
 #include "support/DocumentScales.h"
 #include "views/CViewSimulation2d.h"
@@ -258,6 +259,55 @@ TEST_F(CMainFrameScales, AZeroIsRefusedAndTheDocumentKeepsItsScale) {
     Click(CScalesDlg::kOk);
     EXPECT_EQ(Panel(), nullptr);
     EXPECT_DOUBLE_EQ(Doc()->GetDistanceScale().GetValue(), 0.01);
+}
+
+// The open panel follows the zoom; OK then writes only what the user changed, so the zoom stays.
+TEST_F(CMainFrameScales, AZoomWithThePanelOpenSurvivesOk) {
+    StartWithActiveBody();
+    OpenPanel();
+    for (int i = 0; i < 5; ++i) {
+        Trigger(CMainFrame::kToolZoomIn);
+    }
+    const CDistanceMeasure zoomed = Doc()->GetDistanceScale();
+    ASSERT_LT(zoomed.GetValue(), 0.0035);
+    EXPECT_EQ(Edit(CScalesDlg::kSpaceValue)->text(), CNumberField::Format(zoomed.GetValue()));
+    HintRecorder hints(Doc());
+    Click(CScalesDlg::kOk);
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_EQ(Doc()->GetDistanceScale().GetValue(), zoomed.GetValue());
+    EXPECT_EQ(Doc()->GetDistanceScale().GetUnit(), kUA);
+    EXPECT_EQ(hints.Count(3), 0) << "nothing the user left alone is written back";
+    EXPECT_EQ(hints.Count(4), 0);
+}
+
+TEST_F(CMainFrameScales, AnEditedVelocityAndAZoomAreBothApplied) {
+    StartWithActiveBody();
+    OpenPanel();
+    Type(CScalesDlg::kVelocityValue, "3");
+    QTest::mouseClick(Edit(CScalesDlg::kTimeValue), Qt::LeftButton);
+    Trigger(CMainFrame::kToolZoomOut);
+    Trigger(CMainFrame::kToolZoomOut);
+    EXPECT_EQ(Edit(CScalesDlg::kVelocityValue)->text(), QStringLiteral("3"));
+    Click(CScalesDlg::kOk);
+    EXPECT_EQ(Panel(), nullptr);
+    ExpectDocument({0.005 * 1.1 * 1.1, kUA, 3, kThousandKmPerHour, 1, kHour});
+}
+
+// A loaded scenario and Ctrl+N bring their own scales into the open panel.
+TEST_F(CMainFrameScales, ThePanelFollowsALoadedAndANewScenario) {
+    StartWithActiveBody();
+    OpenPanel();
+    ASSERT_EQ(Doc()->LoadScenario(std::string(RUVO_SOURCE_DIR) + "/examples/tierra-luna.rvm"), 0);
+    EXPECT_EQ(Edit(CScalesDlg::kSpaceValue)->text(), QStringLiteral("1750"));
+    EXPECT_EQ(Combo(CScalesDlg::kSpaceUnit)->currentText(), QStringLiteral("km"));
+    EXPECT_EQ(Edit(CScalesDlg::kVelocityValue)->text(), QStringLiteral("100"));
+    EXPECT_EQ(Combo(CScalesDlg::kVelocityUnit)->currentText(), QStringLiteral("m/s"));
+    ASSERT_EQ(Doc()->OnNewDocument(), 0);
+    EXPECT_EQ(Edit(CScalesDlg::kSpaceValue)->text(), QStringLiteral("0.005"));
+    EXPECT_EQ(Combo(CScalesDlg::kSpaceUnit)->currentText(), QStringLiteral("UA"));
+    EXPECT_EQ(Edit(CScalesDlg::kVelocityValue)->text(), QStringLiteral("1.5"));
+    Click(CScalesDlg::kOk);
+    ExpectDocument(kNewDocument);
 }
 
 TEST_F(CMainFrameScales, ThePanelWorksWhileARunIsInProgress) {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -577,6 +578,43 @@ TEST_F(View2dTest, ZoomChangesTheDistanceScaleByATenth) {
         m_view->OnZoomIn();
     }
     EXPECT_NEAR(m_doc->GetDistanceScale().GetValue(), 34.87, 0.005);
+}
+
+// At either end of the usable range a zoom does nothing at all: no overflow to infinity, no
+// underflow to a denormal, no hint, nothing to save.
+TEST_F(View2dTest, ZoomStopsWhereTheScaleWouldLeaveTheUsableRange) {
+    struct Case {
+        const char* label;
+        int unit;
+        double value;
+        bool zoomIn;
+    };
+    const std::vector<Case> cases = {
+        {"out at the largest scale in metres", 0, std::numeric_limits<double>::max() / 1.05, false},
+        {"out at 1.15e297 UA", 4, 1.15e297, false},
+        {"in at the smallest normal scale in metres", 0, std::numeric_limits<double>::min() * 1.05, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CDistanceMeasure scale;
+        scale.SetUnit(c.unit);
+        scale.SetValue(c.value);
+        ASSERT_EQ(m_doc->SetDistanceScale(scale), 0);
+        m_doc->SetModified(false);
+        struct HintCount : CDocumentObserver {
+            void OnUpdate(int, const CCelestialBody*) override { ++count; }
+            int count = 0;
+        } hints;
+        m_doc->AddObserver(&hints);
+        for (int i = 0; i < 3; ++i) {
+            c.zoomIn ? m_view->OnZoomIn() : m_view->OnZoomOut();
+        }
+        m_doc->RemoveObserver(&hints);
+        EXPECT_EQ(m_doc->GetDistanceScale().GetValue(), c.value);
+        EXPECT_EQ(m_doc->GetDistanceScale().GetUnit(), c.unit);
+        EXPECT_EQ(hints.count, 0);
+        EXPECT_FALSE(m_doc->IsModified());
+    }
 }
 
 TEST_F(View2dTest, ZoomRepositionsBodiesAboutTheOriginAndClearsTrails) {
