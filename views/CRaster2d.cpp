@@ -9,15 +9,6 @@
 
 namespace {
 
-// The picture's pixels, fetched once per primitive: every scanLine() call checks for sharing.
-struct Pixels {
-    explicit Pixels(QImage& image)
-        : bits(reinterpret_cast<QRgb*>(image.bits())), stride(image.bytesPerLine() / int(sizeof(QRgb))) {}
-    QRgb* Row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
-    QRgb* bits;
-    int stride;
-};
-
 // The first device pixel of logical pixel v; held inside the int range for far-away bodies.
 int ToDevice(int v, double ratio) {
     constexpr double kLimit = 2.0e9;
@@ -25,31 +16,32 @@ int ToDevice(int v, double ratio) {
 }
 
 // Fills device pixels [x0, x1) x [y0, y1), clipped to the picture.
-void FillDevice(QImage& image, int x0, int y0, int x1, int y1, QRgb colour) {
+void FillDevice(CRaster2d::Canvas& canvas, int x0, int y0, int x1, int y1, QRgb colour) {
     x0 = std::max(0, x0);
     y0 = std::max(0, y0);
-    x1 = std::min(image.width(), x1);
-    y1 = std::min(image.height(), y1);
-    if (x0 >= x1 || y0 >= y1) {
-        return;
-    }
-    const Pixels pixels(image);
-    for (int y = y0; y < y1; ++y) {
-        std::fill(pixels.Row(y) + x0, pixels.Row(y) + x1, colour);
+    x1 = std::min(canvas.m_width, x1);
+    y1 = std::min(canvas.m_height, y1);
+    for (int y = y0; y < y1 && x0 < x1; ++y) {
+        std::fill(canvas.Row(y) + x0, canvas.Row(y) + x1, colour);
     }
 }
 
-// Fills logical pixels x0..x1 by y0..y1, both included.
-void FillLogical(QImage& image, int x0, int y0, int x1, int y1, QRgb colour) {
-    const double ratio = image.devicePixelRatio();
+// Fills logical pixels x0..x1 by y0..y1, both included, on a picture of any ratio.
+void FillLogical(CRaster2d::Canvas& canvas, int x0, int y0, int x1, int y1, QRgb colour) {
+    const double ratio = canvas.m_ratio;
     // At least one device pixel each way, should a ratio below 1 ever come along.
     const int dx0 = ToDevice(x0, ratio);
     const int dy0 = ToDevice(y0, ratio);
-    FillDevice(image, dx0, dy0, std::max(dx0 + 1, ToDevice(x1 + 1, ratio)),
+    FillDevice(canvas, dx0, dy0, std::max(dx0 + 1, ToDevice(x1 + 1, ratio)),
                std::max(dy0 + 1, ToDevice(y1 + 1, ratio)), colour);
 }
 
 } // namespace
+
+CRaster2d::Canvas::Canvas(QImage& picture)
+    : m_image(picture), m_bits(reinterpret_cast<QRgb*>(picture.bits())),
+      m_stride(picture.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb))), m_width(picture.width()),
+      m_height(picture.height()), m_ratio(picture.devicePixelRatio()) {}
 
 const std::vector<CRaster2d::Span>& CRaster2d::Shape(int r, double ratio) {
     if (ratio != m_shapeRatio) {
@@ -109,26 +101,26 @@ const std::vector<CRaster2d::Span>& CRaster2d::Shape(int r, double ratio) {
     return m_shapes.emplace(r, std::move(spans)).first->second;
 }
 
-void CRaster2d::Circle(QImage& image, int left, int top, int r, QRgb fill) {
-    const int w = image.width();
-    const int h = image.height();
-    const double ratio = image.devicePixelRatio();
-    const int deviceLeft = ToDevice(left, ratio);
-    const int deviceTop = ToDevice(top, ratio);
-    const int extent = ToDevice(2 * r, ratio);
+void CRaster2d::Circle(Canvas& canvas, int left, int top, int r, QRgb fill) {
+    const int w = canvas.m_width;
+    const int h = canvas.m_height;
+    const double ratio = canvas.m_ratio;
+    const bool unscaled = ratio == 1.0;
+    const int deviceLeft = unscaled ? left : ToDevice(left, ratio);
+    const int deviceTop = unscaled ? top : ToDevice(top, ratio);
+    const int extent = unscaled ? 2 * r : ToDevice(2 * r, ratio);
     if (r < 1 || deviceLeft > w || deviceTop > h || deviceLeft + extent < 0 || deviceTop + extent < 0) {
         return;
     }
     if (r > kMaxCachedRadius) {
         // QPainter works in the picture's logical pixels by itself.
-        QPainter painter(&image);
+        QPainter painter(&canvas.m_image);
         painter.setPen(Qt::black);
         painter.setBrush(QColor::fromRgb(fill));
         painter.drawEllipse(QRect(left, top, 2 * r - 1, 2 * r - 1));
         return;
     }
     const QRgb outline = qRgb(0, 0, 0);
-    const Pixels pixels(image);
     for (const Span& span : Shape(r, ratio)) {
         const int y = deviceTop + span.y;
         if (y < 0 || y >= h) {
@@ -139,22 +131,14 @@ void CRaster2d::Circle(QImage& image, int left, int top, int r, QRgb fill) {
         if (x0 > x1) {
             continue;
         }
-        std::fill(pixels.Row(y) + x0, pixels.Row(y) + x1 + 1, span.fill ? fill : outline);
+        std::fill(canvas.Row(y) + x0, canvas.Row(y) + x1 + 1, span.fill ? fill : outline);
     }
 }
 
-void CRaster2d::Line(QImage& image, const QPoint& a, const QPoint& b, QRgb colour) const {
-    const double ratio = image.devicePixelRatio();
-    const QRect bounds(0, 0, int(std::ceil(image.width() / ratio)), int(std::ceil(image.height() / ratio)));
-    if (!bounds.contains(a) || !bounds.contains(b)) {
-        // An arrow that leaves the picture: QPainter clips it without walking every pixel of a
-        // line that may be millions of pixels long.
-        QPainter painter(&image);
-        painter.setPen(QColor::fromRgb(colour));
-        painter.drawLine(a, b);
-        return;
-    }
-    // Bresenham, both ends included.
+namespace {
+
+// Bresenham from a to b, both ends included, handing each pixel to plot.
+template <typename Plot> void Walk(const QPoint& a, const QPoint& b, Plot&& plot) {
     int x = a.x();
     int y = a.y();
     const int dx = std::abs(b.x() - x);
@@ -162,21 +146,8 @@ void CRaster2d::Line(QImage& image, const QPoint& a, const QPoint& b, QRgb colou
     const int sx = x < b.x() ? 1 : -1;
     const int sy = y < b.y() ? 1 : -1;
     int error = dx + dy;
-    const Pixels pixels(image);
-    const int w = image.width();
-    const int h = image.height();
     for (;;) {
-        if (ratio == 1.0) {
-            pixels.Row(y)[x] = colour;
-        } else {
-            // The logical pixel's block of device pixels; the last column and row may be cut.
-            const int x0 = int(x * ratio);
-            const int x1 = std::min(w, std::max(x0 + 1, int((x + 1) * ratio)));
-            const int y1 = std::min(h, std::max(int(y * ratio) + 1, int((y + 1) * ratio)));
-            for (int row = int(y * ratio); row < y1; ++row) {
-                std::fill(pixels.Row(row) + x0, pixels.Row(row) + x1, colour);
-            }
-        }
+        plot(x, y);
         if (x == b.x() && y == b.y()) {
             break;
         }
@@ -192,22 +163,73 @@ void CRaster2d::Line(QImage& image, const QPoint& a, const QPoint& b, QRgb colou
     }
 }
 
-void CRaster2d::HorizontalLine(QImage& image, int x0, int x1, int y, QRgb colour) {
-    if (x0 <= x1) {
-        FillLogical(image, x0, y, x1, y, colour);
+} // namespace
+
+void CRaster2d::Line(Canvas& canvas, const QPoint& a, const QPoint& b, QRgb colour) const {
+    const double ratio = canvas.m_ratio;
+    const int w = canvas.m_width;
+    const int h = canvas.m_height;
+    // The logical pixels of the picture, the last of them perhaps cut at a fractional ratio.
+    const int logicalWidth = ratio == 1.0 ? w : int(std::ceil(w / ratio));
+    const int logicalHeight = ratio == 1.0 ? h : int(std::ceil(h / ratio));
+    const auto inside = [&](const QPoint& p) {
+        return p.x() >= 0 && p.y() >= 0 && p.x() < logicalWidth && p.y() < logicalHeight;
+    };
+    if (!inside(a) || !inside(b)) {
+        // An arrow that leaves the picture: QPainter clips it without walking every pixel of a
+        // line that may be millions of pixels long.
+        QPainter painter(&canvas.m_image);
+        painter.setPen(QColor::fromRgb(colour));
+        painter.drawLine(a, b);
+        return;
+    }
+    if (ratio == 1.0) {
+        Walk(a, b, [&canvas, colour](int x, int y) { canvas.Row(y)[x] = colour; });
+        return;
+    }
+    Walk(a, b, [&](int x, int y) {
+        // The logical pixel's block of device pixels; the last column and row may be cut.
+        const int x0 = int(x * ratio);
+        const int x1 = std::min(w, std::max(x0 + 1, int((x + 1) * ratio)));
+        const int y1 = std::min(h, std::max(int(y * ratio) + 1, int((y + 1) * ratio)));
+        for (int row = int(y * ratio); row < y1; ++row) {
+            std::fill(canvas.Row(row) + x0, canvas.Row(row) + x1, colour);
+        }
+    });
+}
+
+void CRaster2d::HorizontalLine(Canvas& canvas, int x0, int x1, int y, QRgb colour) {
+    if (x0 > x1) {
+        return;
+    }
+    if (canvas.m_ratio != 1.0) {
+        FillLogical(canvas, x0, y, x1, y, colour);
+    } else {
+        FillDevice(canvas, x0, y, x1 + 1, y + 1, colour);
     }
 }
 
-void CRaster2d::VerticalLine(QImage& image, int x, int y0, int y1, QRgb colour) {
-    if (y0 <= y1) {
-        FillLogical(image, x, y0, x, y1, colour);
+void CRaster2d::VerticalLine(Canvas& canvas, int x, int y0, int y1, QRgb colour) {
+    if (canvas.m_ratio != 1.0) {
+        if (y0 <= y1) {
+            FillLogical(canvas, x, y0, x, y1, colour);
+        }
+        return;
+    }
+    if (x < 0 || x >= canvas.m_width) {
+        return;
+    }
+    y0 = std::max(0, y0);
+    y1 = std::min(canvas.m_height - 1, y1);
+    for (int y = y0; y <= y1; ++y) {
+        canvas.Row(y)[x] = colour;
     }
 }
 
-void CRaster2d::Pixel(QImage& image, int x, int y, QRgb colour) {
-    if (image.devicePixelRatio() != 1.0) {
-        FillLogical(image, x, y, x, y, colour);
-    } else if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) {
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+void CRaster2d::Pixel(Canvas& canvas, int x, int y, QRgb colour) {
+    if (canvas.m_ratio != 1.0) {
+        FillLogical(canvas, x, y, x, y, colour);
+    } else if (x >= 0 && y >= 0 && x < canvas.m_width && y < canvas.m_height) {
+        canvas.Row(y)[x] = colour;
     }
 }

@@ -380,7 +380,8 @@ static void CopyCanvas(const QImage& canvas, QImage& picture) {
     }
 }
 
-void CViewSimulation2d::DrawObject(CBody2d& object, QImage& picture, const Mapping& mapping) const {
+void CViewSimulation2d::DrawObject(CBody2d& object, CRaster2d::Canvas& picture,
+                                   const Mapping& mapping) const {
     if (!object.m_visible) {
         return;
     }
@@ -400,7 +401,8 @@ void CViewSimulation2d::DrawObject(CBody2d& object, QImage& picture, const Mappi
     m_raster.Circle(picture, s.x() - r, s.y() - r, r, ToRgb(object.m_colour));
 }
 
-void CViewSimulation2d::DrawAxes(QImage& picture, const QPoint& origin, const QSize& client) {
+void CViewSimulation2d::DrawAxes(QImage& image, const QPoint& origin, const QSize& client) {
+    CRaster2d::Canvas picture(image);
     const int w = client.width();
     const int h = client.height();
     const int ox = origin.x();
@@ -465,8 +467,9 @@ int CViewSimulation2d::DrawAllOn(QImage& picture) const {
     std::lock_guard lock(m_viewLock);
     CopyCanvas(m_trailCanvas, picture);
     const Mapping mapping = m_mapping;
+    CRaster2d::Canvas canvas(picture);
     for (const auto& object : m_objects) {
-        DrawObject(*object, picture, mapping);
+        DrawObject(*object, canvas, mapping);
     }
     return 0;
 }
@@ -541,13 +544,17 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
         }
     }
 
-    for (const auto& [object, trail] : m_drawList) {
-        DrawObject(*object, m_back, mapping);
+    {
+        CRaster2d::Canvas canvas(m_back);
+        for (const auto& [object, trail] : m_drawList) {
+            DrawObject(*object, canvas, mapping);
+        }
     }
     // The trail pixels go into the canvas, so they show from the next picture on.
+    CRaster2d::Canvas trails(m_trailCanvas);
     for (const auto& [object, trail] : m_drawList) {
         if (trail) {
-            CRaster2d::Pixel(m_trailCanvas, int(object->m_position.GetX()) + mapping.originPoint.x(),
+            CRaster2d::Pixel(trails, int(object->m_position.GetX()) + mapping.originPoint.x(),
                              -int(object->m_position.GetY()) + mapping.originPoint.y(),
                              ToRgb(object->m_colour));
         }

@@ -111,7 +111,7 @@ private:
     // Takes the widget's size and device pixel ratio for the display thread's pictures.
     void TakeClientSize();
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
-    void DrawObject(CBody2d& object, QImage& picture, const Mapping& mapping) const;
+    void DrawObject(CBody2d& object, CRaster2d::Canvas& picture, const Mapping& mapping) const;
     static void DrawAxes(QImage& picture, const QPoint& origin, const QSize& client);
     void DrawLegends(QImage& picture, const QSize& client) const;
     void ReadFrame(Mapping& mapping) const;
