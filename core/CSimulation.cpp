@@ -532,9 +532,16 @@ CTimeMeasure CSimulation::GetTimeStep() const {
     return m_timeStep;
 }
 
-void CSimulation::SetTimeStep(const CTimeMeasure& step) {
+int CSimulation::SetTimeStep(const CTimeMeasure& step) {
+    // A step of 0 never advances, a negative one runs backwards, and one that is not finite
+    // makes every state NaN at once.
+    const double seconds = step.GetValueSI();
+    if (!std::isfinite(seconds) || !(seconds > 0.0)) {
+        return -1;
+    }
     std::lock_guard guard(m_settingsLock);
     m_timeStep = step;
+    return 0;
 }
 
 CVelocityMeasure CSimulation::GetVelocityScale() const {

@@ -95,7 +95,8 @@ public:
 
     // ---- Settings (any thread; copies under the settings lock).
     CTimeMeasure GetTimeStep() const;
-    void SetTimeStep(const CTimeMeasure& step);
+    // 0, or -1 (the old step kept) when the step in seconds is not finite or not above 0.
+    int SetTimeStep(const CTimeMeasure& step);
     CVelocityMeasure GetVelocityScale() const;
     void SetVelocityScale(const CVelocityMeasure& scale);
     CDistanceMeasure GetDistanceScale() const;

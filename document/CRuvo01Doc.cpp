@@ -230,10 +230,9 @@ CTimeMeasure CRuvo01Doc::GetTimeStep() const {
 }
 
 int CRuvo01Doc::SetTimeStep(const CTimeMeasure& step) {
-    if (step.CheckScale() != CMeasure::kUsable) {
+    if (step.CheckScale() != CMeasure::kUsable || m_engine.SetTimeStep(step) != 0) {
         return -1;
     }
-    m_engine.SetTimeStep(step);
     SetModified(true);
     return 0;
 }

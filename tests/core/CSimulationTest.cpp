@@ -137,6 +137,40 @@ TEST(CSimulation, KeepsEachSettingApart) {
     EXPECT_EQ(engine.GetTimeStep().GetValue(), 2.0);
 }
 
+TEST(CSimulation, RefusesATimeStepThatIsNotFiniteOrNotAboveZero) {
+    struct Case {
+        const char* name;
+        int unit; // 0 s, 2 hora, 4 año
+        double value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"zero", 0, 0.0, false},
+        {"negative zero", 2, -0.0, false},
+        {"an hour backwards", 2, -1.0, false},
+        {"not a number", 0, std::nan(""), false},
+        {"infinite", 0, HUGE_VAL, false},
+        {"finite in years, infinite in seconds", 4, 1e302, false},
+        {"the smallest positive double", 0, 5e-324, true},
+        {"a thousand years", 4, 1000.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSimulation engine;
+        CTimeMeasure old;
+        old.SetUnit(3);
+        old.SetValue(2.0);
+        ASSERT_EQ(engine.SetTimeStep(old), 0);
+        CTimeMeasure step;
+        step.SetUnit(c.unit);
+        step.SetValue(c.value);
+        EXPECT_EQ(engine.SetTimeStep(step), c.accepted ? 0 : -1);
+        const CTimeMeasure kept = engine.GetTimeStep();
+        EXPECT_EQ(kept.GetUnit(), c.accepted ? c.unit : 3);
+        EXPECT_EQ(kept.GetValue(), c.accepted ? c.value : 2.0);
+    }
+}
+
 TEST_F(CSimulationTest, AppliesTheThreadCountToTheIntegrator) {
     m_engine.SetThreadCount(3);
     EXPECT_EQ(m_engine.GetThreadCount(), 3);

@@ -414,13 +414,6 @@ TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSIIsNotSaved) {
              space.SetValue(1e300);
              engine.SetDistanceScale(space);
          }},
-        {"1e302 año",
-         [](CSimulation& engine) {
-             CTimeMeasure step;
-             step.SetUnit(4);
-             step.SetValue(1e302);
-             engine.SetTimeStep(step);
-         }},
         {"infinite Km/s",
          [](CSimulation& engine) {
              CVelocityMeasure velocity;
@@ -443,6 +436,14 @@ TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSIIsNotSaved) {
         EXPECT_EQ("[Nuevo]", doc.GetTitle());
         EXPECT_TRUE(doc.IsModified());
     }
+    // A time step of 1e302 "año" cannot even reach the engine, which keeps the step it had: a file
+    // gets the finite one.
+    CRuvo01Doc doc;
+    CTimeMeasure step;
+    step.SetUnit(4);
+    step.SetValue(1e302);
+    EXPECT_EQ(-1, doc.GetSimulation().SetTimeStep(step));
+    EXPECT_EQ(3600.0, doc.GetTimeStep().GetValueSI());
 }
 
 TEST_F(CRuvo01DocFileTest, ResetScenarioEmptiesEverythingWithHintsForEachBody) {

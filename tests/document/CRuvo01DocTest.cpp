@@ -420,6 +420,11 @@ TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {
         {"distance scale", true, [](CRuvo01Doc& d, int) { d.SetDistanceScale(d.GetDistanceScale()); }},
         {"velocity scale", true, [](CRuvo01Doc& d, int) { d.SetVelocityScale(d.GetVelocityScale()); }},
         {"time step", true, [](CRuvo01Doc& d, int) { d.SetTimeStep(d.GetTimeStep()); }},
+        {"refused time step", false,
+         [](CRuvo01Doc& d, int) {
+             CTimeMeasure zero;
+             EXPECT_EQ(-1, d.SetTimeStep(zero));
+         }},
         {"frame", false, [](CRuvo01Doc& d, int id) { d.SetReferenceFrame(2, id); }},
         {"time display unit", false, [](CRuvo01Doc& d, int) { d.SetTimeDisplayUnit(CTimeMeasure()); }},
         {"trail for all", false, [](CRuvo01Doc& d, int) { d.SetTrailForAll(1); }},
