@@ -1,6 +1,7 @@
 #include "core/CSimulation.h"
 
 #include "core/CIntegrator.h"
+#include "core/CMemoryLimit.h"
 #include "core/CMessageSink.h"
 #include "core/CStateBuffer.h"
 
@@ -9,7 +10,6 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,17 +19,6 @@ constexpr int kDistanceUnitKm = 1;
 
 constexpr const char* kMemoryLimitMessage = "Grabación detenida: se alcanzó el límite de memoria.";
 constexpr const char* kCentreOfMassMessage = "ERROR retorna NULL, en calculo centro de masas";
-
-// A quarter of the machine's memory: a recording long enough for any graph, and far enough
-// from the limit that the rest of the program keeps room to work.
-std::size_t DefaultRecordingBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return std::size_t{1} << 30;
-    }
-    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) / 4;
-}
 
 } // namespace
 
@@ -71,7 +60,8 @@ struct CSimulation::StepTargets final : CIntegrator::StepObserver {
     }
 };
 
-CSimulation::CSimulation() : m_recordingBudget(DefaultRecordingBudget()) {
+CSimulation::CSimulation()
+    : m_recordingBudget(DefaultRecordingBudget("/proc/self/cgroup", "/sys/fs/cgroup")) {
     // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
     m_timeStep.SetUnit(kTimeUnitHour);
     m_timeStep.SetValue(1.0);
@@ -766,6 +756,19 @@ int CSimulation::GetHistoryBody(int index, int id, CCelestialBody& out) const {
         return -1;
     }
     return record->GetById(id, out);
+}
+
+// A quarter of the memory the process may have: a recording long enough for any graph, and far
+// enough from the limit that the rest of the program keeps room to work.
+std::size_t CSimulation::DefaultRecordingBudget(const std::string& selfCgroup,
+                                                const std::string& cgroupRoot) {
+    const std::uint64_t usable = CMemoryLimit::Smaller(CMemoryLimit::PhysicalMemory(),
+                                                       CMemoryLimit::ReadCgroupLimit(selfCgroup, cgroupRoot));
+    if (usable == 0) {
+        return std::size_t{1} << 30;
+    }
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(usable / 4, std::numeric_limits<std::size_t>::max()));
 }
 
 void CSimulation::SetRecordingMemoryBudget(std::size_t bytes) {

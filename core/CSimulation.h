@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CIntegrator;
@@ -135,6 +136,10 @@ public:
     // Recording switches itself off before the records would pass this many bytes.
     void SetRecordingMemoryBudget(std::size_t bytes);
     std::size_t GetRecordingMemoryBudget() const;
+    // The budget an engine starts with: a quarter of the smaller of the machine's memory and the
+    // memory limit of the process's control groups, as selfCgroup (the form of /proc/self/cgroup)
+    // and the hierarchies under cgroupRoot (/sys/fs/cgroup) give it.
+    static std::size_t DefaultRecordingBudget(const std::string& selfCgroup, const std::string& cgroupRoot);
 
 private:
     struct StepTargets;

@@ -105,9 +105,12 @@ TEST(CSimulation, StartsStoppedWithTheDefaultSettings) {
     EXPECT_EQ(engine.GetThreadCount(), 0);
     EXPECT_EQ(engine.GetBodyCount(), 0);
 
+    // The process's own groups; a quarter of the machine at most.
     const std::size_t quarter = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
                                 static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE)) / 4;
-    EXPECT_EQ(engine.GetRecordingMemoryBudget(), quarter);
+    EXPECT_EQ(engine.GetRecordingMemoryBudget(),
+              CSimulation::DefaultRecordingBudget("/proc/self/cgroup", "/sys/fs/cgroup"));
+    EXPECT_LE(engine.GetRecordingMemoryBudget(), quarter);
 }
 
 TEST(CSimulation, KeepsEachSettingApart) {

@@ -1,0 +1,104 @@
+#include "core/CMemoryLimit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The limit a v2 "memory.max" or v1 "memory.limit_in_bytes" file holds; 0 for "max", for a
+// value too large to be one, and for a file that is missing or not a number.
+std::uint64_t ReadLimitFile(const std::string& path) {
+    std::ifstream file(path);
+    std::string text;
+    if (!(file >> text) || text == "max") {
+        return 0;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value >= CMemoryLimit::kUnlimitedFrom) {
+        return 0;
+    }
+    return value;
+}
+
+// The folder of group path inside hierarchy and of each of its ancestors, the hierarchy's root
+// last: a group is held to the limits of all of them. Inside a container the path may name a
+// group of the host that is not mounted there; its mounted ancestors, the root above all, still
+// hold the container's limit.
+std::vector<std::string> GroupAndAncestors(const std::string& hierarchy, std::string path) {
+    std::vector<std::string> folders;
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    for (;;) {
+        folders.push_back(hierarchy + path);
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        path.erase(slash);
+    }
+    return folders;
+}
+
+std::uint64_t LowestLimit(const std::vector<std::string>& folders, const char* file) {
+    std::uint64_t lowest = 0;
+    for (const std::string& folder : folders) {
+        lowest = CMemoryLimit::Smaller(lowest, ReadLimitFile(folder + "/" + file));
+    }
+    return lowest;
+}
+
+} // namespace
+
+std::uint64_t CMemoryLimit::ReadCgroupLimit(const std::string& selfCgroup, const std::string& cgroupRoot) {
+    std::ifstream file(selfCgroup);
+    std::uint64_t lowest = 0;
+    std::string line;
+    // Lines "id:controllers:path"; the v2 hierarchy is "0::path".
+    while (std::getline(file, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        const std::string id = line.substr(0, first);
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        std::uint64_t limit = 0;
+        if (id == "0" && controllers.empty()) {
+            limit = LowestLimit(GroupAndAncestors(cgroupRoot, path), "memory.max");
+        } else {
+            std::istringstream names(controllers);
+            std::string name;
+            while (std::getline(names, name, ',')) {
+                if (name == "memory") {
+                    limit =
+                        LowestLimit(GroupAndAncestors(cgroupRoot + "/memory", path), "memory.limit_in_bytes");
+                }
+            }
+        }
+        lowest = Smaller(lowest, limit);
+    }
+    return lowest;
+}
+
+std::uint64_t CMemoryLimit::PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::uint64_t CMemoryLimit::Smaller(std::uint64_t physical, std::uint64_t limit) {
+    if (physical == 0 || limit == 0) {
+        return std::max(physical, limit);
+    }
+    return std::min(physical, limit);
+}
