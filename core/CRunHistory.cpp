@@ -3,10 +3,24 @@
 #include <new>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Per record beyond its states: the history's handle and the shared handle's control block.
 constexpr std::size_t kRecordOverhead = sizeof(CRunHistory::Record) + 32;
+
+// The allocator keeps freed records for the process: the pages of a long recording stay
+// resident after a clear, wedged between later allocations. Past this size they are handed back.
+constexpr std::size_t kTrimAfterBytes = std::size_t{16} << 20;
+
+void GiveFreedMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -31,14 +45,20 @@ int CRunHistory::Append(std::unique_ptr<CRunRecord> record) {
 
 void CRunHistory::DeleteAll() {
     std::vector<Record> old;
+    std::size_t bytes = 0;
     {
         std::lock_guard guard(m_lock);
         old.swap(m_records);
         m_lastRoster.reset();
+        bytes = m_bytes;
         m_bytes = 0;
     }
     // The records are released here, outside the lock; those a reader still holds live on
     // with the reader.
+    old = std::vector<Record>();
+    if (bytes >= kTrimAfterBytes) {
+        GiveFreedMemoryBack();
+    }
 }
 
 int CRunHistory::GetCount() const {

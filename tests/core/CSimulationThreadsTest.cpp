@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -646,4 +648,43 @@ TEST_F(CSimulationThreads, APreparedRunWithoutRequestRunsAndOneWithoutBodiesLeav
         EXPECT_EQ(m_engine.GetRunState(), from);
         EXPECT_EQ(m_consumer->Times(), std::vector<double>{-1.0});
     }
+}
+
+namespace {
+
+// Resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
+}
+
+} // namespace
+
+// A long recording made on the compute thread, then cleared as a new scenario clears it: most of
+// what it held goes back to the system instead of staying with the process.
+TEST_F(CSimulationThreads, ClearingALongRecordingGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep freed memory for themselves";
+#endif
+    AddLightBodies(37); // 40 bodies: records of a few kilobytes, as the allocator keeps them
+    m_engine.SetThreadCount(1);
+    m_engine.SetRecordingMemoryBudget(std::size_t{1} << 40);
+    m_engine.SetRecording(1);
+    m_engine.SetStepBudget(90000);
+    const std::size_t before = ResidentBytes();
+    Start();
+    Finish();
+    ASSERT_EQ(m_engine.GetHistoryCount(), 90000);
+    const std::size_t recorded = ResidentBytes();
+    ASSERT_GT(recorded, before + (std::size_t{200} << 20)) << "the recording is not as large as meant";
+
+    m_engine.RequestStop();
+    m_engine.ClearAll();
+    const std::size_t cleared = ResidentBytes();
+    EXPECT_LT(cleared, before + (recorded - before) / 2)
+        << "MB before " << (before >> 20) << ", recorded " << (recorded >> 20) << ", cleared "
+        << (cleared >> 20);
 }
