@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws RUVO's toolbar buttons and the application icon as PNG files.
+"""Draws RUVO's toolbar buttons, the application icon and the object dialog's picture as PNG files.
 
 Run from anywhere: python3 res/draw_images.py. The PNGs are committed next to this script and
-listed in ruvo.qrc; run it again only after changing a picture here. Output is deterministic.
+listed in ruvo.qrc and dialogs.qrc; run it again only after changing a picture here. Output is
+deterministic.
 """
 import os
 import struct
@@ -276,6 +277,36 @@ def icon():
     return rows
 
 
+# ---- Bitmap 142 (108 x 104, two pixels per dialog unit of its place in the object dialog):
+# a planet crossed by the orbit of its moon, on the night sky.
+def object_picture():
+    width, height = 108, 104
+    stars = ((9, 12), (22, 83), (40, 8), (88, 15), (97, 70), (14, 50), (70, 95), (101, 40), (55, 30))
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            dx, dy = x - 52.5, y - 54.5
+            # The orbit is tilted: an ellipse of half-axes 48 and 16, its front half over the planet.
+            ex, ey = dx * 0.94 + dy * 0.34, -dx * 0.34 + dy * 0.94
+            orbit = abs((ex / 48.0) ** 2 + (ey / 16.0) ** 2 - 1.0) < 0.07
+            planet = dx * dx + dy * dy <= 27.0 ** 2
+            lit = (dx + 9) ** 2 + (dy + 9) ** 2 <= 20.0 ** 2
+            moon = (x - 91) ** 2 + (y - 41) ** 2 <= 6.5 ** 2
+            if moon:
+                row.append(PALETTE['W'])
+            elif orbit and (not planet or ey > 0):
+                row.append(PALETTE['G'])
+            elif planet:
+                row.append((40, 120, 220, 255) if lit else (20, 60, 150, 255))
+            elif (x, y) in stars:
+                row.append(PALETTE['Y'])
+            else:
+                row.append(PALETTE['K'])
+        rows.append(row)
+    return rows
+
+
 def main():
     write_png('tb128_new.png', from_art(NEW))
     write_png('tb128_open.png', from_art(OPEN))
@@ -292,6 +323,7 @@ def main():
     write_png('tb136_stop.png', from_mask(16, 15, framed_square, 'K'))
     write_png('tb136_pause.png', from_mask(16, 15, two_bars, 'K'))
     write_png('ruvo.png', icon())
+    write_png('bmp142_object.png', object_picture())
 
 
 if __name__ == '__main__':

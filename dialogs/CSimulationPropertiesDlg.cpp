@@ -1,0 +1,236 @@
+#include "dialogs/CSimulationPropertiesDlg.h"
+
+#include "core/CCelestialBody.h"
+#include "core/CMessageSink.h"
+#include "dialogs/CDialogUnits.h"
+#include "dialogs/CNumberField.h"
+#include "document/CRuvo01Doc.h"
+#include "units/CTimeCombo.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kWidth = 274; // dialog units
+constexpr int kHeight = 119;
+} // namespace
+
+CSimulationPropertiesDlg::CSimulationPropertiesDlg(CRuvo01Doc* doc, QWidget* parent)
+    : QDialog(parent), m_doc(doc) {
+    setObjectName(QStringLiteral("CSimulationPropertiesDlg"));
+    setWindowTitle(QStringLiteral("Propiedades Simulación"));
+    CreateControls();
+    SetTimeStep(m_given);
+}
+
+CSimulationPropertiesDlg::~CSimulationPropertiesDlg() {
+    // The edit loses its focus while the dialog is taken apart; nothing must answer then.
+    disconnect(m_timeEdit, nullptr, this, nullptr);
+    disconnect(m_timeCombo, nullptr, this, nullptr);
+}
+
+void CSimulationPropertiesDlg::CreateControls() {
+    const CDialogUnits units(font());
+    setFixedSize(units.Size(kWidth, kHeight));
+
+    auto named = [](QWidget* widget, int id) {
+        widget->setObjectName(CDialogUnits::ControlName(id));
+        return widget;
+    };
+    // The group boxes first, so that the controls inside them lie above them.
+    units.Place(new QGroupBox(QStringLiteral("Sistema de referencia"), this), 7, 7, 189, 50);
+    units.Place(new QGroupBox(QStringLiteral("Parametros"), this), 7, 62, 189, 40);
+
+    // The buttons' ids in the group are the frame kinds, in the order of the template.
+    m_frameGroup = new QButtonGroup(this);
+    auto radio = [&](const char* text, int id, int kind, int x, int y, int w, int h) {
+        auto* button = new QRadioButton(QString::fromUtf8(text), this);
+        units.Place(named(button, id), x, y, w, h);
+        m_frameGroup->addButton(button, kind);
+    };
+    radio("Origen del sistema", kOrigin, 0, 19, 17, 73, 10);
+    radio("Centro de masas", kCentreOfMass, 1, 19, 29, 69, 10);
+    radio("Objeto Celeste", kBody, 2, 19, 41, 62, 10);
+    m_bodyList = new QComboBox(this);
+    units.PlaceAtNaturalHeight(named(m_bodyList, kBodyList), 106, 40, 80);
+
+    auto* label = new QLabel(QStringLiteral("Incremento de tiempo"), this);
+    units.Place(label, 17, 80, 69, 8);
+    m_timeEdit = new QLineEdit(this);
+    units.Place(named(m_timeEdit, kTimeValue), 90, 79, 40, 12);
+    label->setBuddy(m_timeEdit);
+    m_timeCombo = new CTimeCombo(this);
+    units.PlaceAtNaturalHeight(named(m_timeCombo, kTimeUnit), 132, 79, 52);
+    {
+        // Listing the names is not a user's choice of unit.
+        const QSignalBlocker block(m_timeCombo);
+        m_timeCombo->FillUnits();
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    units.Place(named(ok, kOk), 206, 58, 50, 14);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    units.Place(named(cancel, kCancel), 206, 76, 50, 14);
+
+    connect(ok, &QPushButton::clicked, this, &CSimulationPropertiesDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSimulationPropertiesDlg::reject);
+    connect(m_timeCombo, &QComboBox::currentIndexChanged, this, &CSimulationPropertiesDlg::OnUnitChanged);
+    connect(m_timeEdit, &QLineEdit::editingFinished, this, &CSimulationPropertiesDlg::OnTimeEdited);
+    SetFrameKind(0);
+}
+
+void CSimulationPropertiesDlg::SetFrameKind(int kind) {
+    if (QAbstractButton* button = m_frameGroup->button(kind)) {
+        button->setChecked(true);
+    }
+}
+
+int CSimulationPropertiesDlg::GetFrameKind() const {
+    return m_frameGroup->checkedId();
+}
+
+void CSimulationPropertiesDlg::SetReferenceBodyId(int id) {
+    m_referenceBodyId = id;
+}
+
+void CSimulationPropertiesDlg::SetTimeStep(const CTimeMeasure& step) {
+    m_given.Assign(step);
+    m_timeCombo->Assign(step);
+    {
+        const QSignalBlocker block(m_timeCombo);
+        m_timeCombo->setCurrentIndex(m_timeCombo->GetUnit());
+    }
+    m_timeValue = m_timeCombo->GetValue();
+    WriteTime();
+}
+
+CTimeMeasure CSimulationPropertiesDlg::GetTimeStep() const {
+    CTimeMeasure step;
+    step.Assign(m_accepted ? static_cast<const CTimeMeasure&>(*m_timeCombo) : m_given);
+    return step;
+}
+
+void CSimulationPropertiesDlg::showEvent(QShowEvent* event) {
+    if (!m_filled) {
+        m_filled = true;
+        FillBodies();
+    }
+    QDialog::showEvent(event);
+}
+
+void CSimulationPropertiesDlg::FillBodies() {
+    if (!m_doc) {
+        return;
+    }
+    // Copies only: a run may be rewriting the working list meanwhile.
+    const int count = m_doc->GetBodyCount();
+    for (int i = 0; i < count; ++i) {
+        CCelestialBody body;
+        if (m_doc->GetBodyCopy(i, body) != 0) {
+            continue; // the list shrank meanwhile
+        }
+        m_bodyList->addItem(QString::fromUtf8(body.GetNameText()), body.GetId());
+    }
+    if (m_bodyList->count() > 0) {
+        // The reference body wherever it stands in the list, else the first.
+        m_bodyList->setCurrentIndex(std::max(0, m_bodyList->findData(m_referenceBodyId)));
+    }
+}
+
+const char* CSimulationPropertiesDlg::Check(const QString& text, double& value) const {
+    if (CNumberField::Parse(text, value) != CNumberField::kNumber || !std::isfinite(value) ||
+        !std::isfinite(m_timeCombo->ToSI(m_timeCombo->GetUnit(), value))) {
+        return CNumberField::kNotANumberMessage;
+    }
+    if (value <= 0.0) {
+        return kNotPositiveMessage;
+    }
+    return nullptr;
+}
+
+void CSimulationPropertiesDlg::Store(double value) {
+    if (m_timeEdit->text() == CNumberField::Format(m_timeValue)) {
+        // Untouched: keep every digit of the step rather than the 15 the edit shows.
+        value = m_timeValue;
+    }
+    m_timeValue = value;
+    m_timeCombo->SetValue(value);
+}
+
+void CSimulationPropertiesDlg::WriteTime() {
+    m_timeEdit->setText(CNumberField::Format(m_timeValue));
+}
+
+void CSimulationPropertiesDlg::OnTimeEdited() {
+    // Leaving the field keeps a good step at once. A bad one waits for OK to be refused: focus
+    // moving to Cancel or to another window must not bring up a message.
+    double value = 0.0;
+    if (Check(m_timeEdit->text(), value) == nullptr) {
+        Store(value);
+    }
+}
+
+void CSimulationPropertiesDlg::OnUnitChanged(int index) {
+    if (index < 0) {
+        return;
+    }
+    // A step typed and not yet left is taken first, so the conversion starts from what is shown.
+    OnTimeEdited();
+    m_timeCombo->SetUnit(index);
+    m_timeValue = m_timeCombo->GetValue();
+    WriteTime();
+}
+
+void CSimulationPropertiesDlg::accept() {
+    // The step on screen is read whether or not its edit has been left.
+    double value = 0.0;
+    if (const char* refusal = Check(m_timeEdit->text(), value)) {
+        CMessageSink::ShowMessage(refusal);
+        m_timeEdit->setFocus();
+        m_timeEdit->selectAll();
+        return;
+    }
+    Store(value);
+    if (m_doc) {
+        switch (GetFrameKind()) {
+        case 0:
+            m_doc->SetReferenceFrame(0, -1);
+            break;
+        case 1:
+            m_doc->SetReferenceFrame(1, -1);
+            break;
+        case 2:
+            // "Objeto Celeste" with no body to choose leaves the frame as it was.
+            if (m_bodyList->currentIndex() >= 0) {
+                m_doc->SetReferenceFrame(2, m_bodyList->currentData().toInt());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    m_accepted = true;
+    QDialog::accept();
+}
+
+int CSimulationPropertiesDlg::EditSimulation(CRuvo01Doc& doc, QWidget* parent) {
+    CSimulationPropertiesDlg dialog(&doc, parent);
+    dialog.SetFrameKind(doc.GetReferenceFrameMode());
+    dialog.SetReferenceBodyId(doc.GetSimulation().GetChosenBodyId());
+    dialog.SetTimeStep(doc.GetTimeStep());
+    if (dialog.exec() != QDialog::Accepted) {
+        return 0;
+    }
+    doc.SetTimeStep(dialog.GetTimeStep());
+    doc.RefreshStatusBar();
+    return 1;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "units/CTimeMeasure.h"
+
+#include <QDialog>
+
+class CRuvo01Doc;
+class CTimeCombo;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+
+// The modal "Propiedades Simulación" dialog: the reference system positions and velocities are
+// shown in ("Origen del sistema", "Centro de masas" or "Objeto Celeste" with a body from the
+// list) and the integration time step with its unit. OK applies the reference system itself;
+// the time step goes back to the caller, who stores it. The body list is read as copies, so
+// the dialog may open while a run is in progress. User-interface thread only.
+//
+// Caller's protocol ("Opciones -> Simulación"; EditSimulation below does all of it):
+//   dialog.SetFrameKind(doc.GetReferenceFrameMode());
+//   dialog.SetReferenceBodyId(chosen body id of the engine);
+//   dialog.SetTimeStep(doc.GetTimeStep());
+//   exec(); on OK doc.SetTimeStep(dialog.GetTimeStep()) and refresh the status bar.
+class CSimulationPropertiesDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 143;
+
+    // Control ids, also the controls' object names (CDialogUnits::ControlName).
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+    static constexpr int kOrigin = 1017;       // frame kind 0
+    static constexpr int kCentreOfMass = 1021; // frame kind 1
+    static constexpr int kBody = 1018;         // frame kind 2
+    static constexpr int kBodyList = 1019;     // item data: the body's id
+    static constexpr int kTimeValue = 1046;
+    static constexpr int kTimeUnit = 1011;
+
+    // A step of zero or less would never move the scenario on, or run it backwards.
+    static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
+
+    // doc must outlive the dialog; the body list is filled when the dialog first shows.
+    explicit CSimulationPropertiesDlg(CRuvo01Doc* doc, QWidget* parent = nullptr);
+    ~CSimulationPropertiesDlg() override;
+
+    // Before exec.
+    void SetFrameKind(int kind);     // 0, 1 or 2, as the document's frame mode
+    void SetReferenceBodyId(int id); // the body to select in the list; -1 for none
+    void SetTimeStep(const CTimeMeasure& step);
+
+    int GetFrameKind() const;
+    // After OK: the step typed (left or not) in the unit shown. After Cancel: the step given.
+    CTimeMeasure GetTimeStep() const;
+
+    // The whole command: prepares the dialog from the document, runs it and, after OK, stores
+    // the time step and refreshes the status bar (the frame is already applied). 1 after OK,
+    // 0 after Cancel.
+    static int EditSimulation(CRuvo01Doc& doc, QWidget* parent);
+
+public slots:
+    // OK (also Return): reads and checks the time step, applies the frame; stays open when the
+    // step is refused.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void FillBodies();
+    void OnUnitChanged(int index);
+    void OnTimeEdited();
+    // Null when text holds a step the dialog takes (then in value, in the unit shown), else the
+    // message saying why not.
+    const char* Check(const QString& text, double& value) const;
+    void Store(double value);
+    void WriteTime();
+
+    CRuvo01Doc* m_doc = nullptr;
+    CTimeCombo* m_timeCombo = nullptr;
+    QLineEdit* m_timeEdit = nullptr;
+    QButtonGroup* m_frameGroup = nullptr;
+    QComboBox* m_bodyList = nullptr;
+    CTimeMeasure m_given;
+    int m_referenceBodyId = -1;
+    double m_timeValue = 0.0; // the step in the unit shown, as last stored
+    bool m_filled = false;
+    bool m_accepted = false;
+};
