@@ -74,8 +74,6 @@ CObjectPropertiesDlg::CObjectPropertiesDlg(CRuvo01Doc* doc, QWidget* parent) : Q
     for (Number& n : m_numbers) {
         WriteNumber(n);
     }
-    m_body.SetName(kDefaultName);
-    m_opened = m_body;
     ShowColour();
 }
 
