@@ -1,6 +1,7 @@
 #include "dialogs/CDialogLayout.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
 
@@ -172,6 +174,24 @@ int CDialogLayout::TextNeed(const QWidget* control) {
     }
     if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
         return box->title().isEmpty() ? 0 : box->minimumSizeHint().width();
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(control)) {
+        // Any entry may come to be the one shown: room for the widest beside the arrow.
+        const QFontMetrics metrics = box->fontMetrics();
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            widest = std::max(widest, TextWidth(metrics, box->itemText(i)));
+        }
+        if (widest == 0) {
+            return 0;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        return box->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), box)
+            .width();
     }
     return 0;
 }

@@ -13,9 +13,9 @@ class QWidget;
 
 // Places the controls of a dialog or form view from their template rectangles (dialog units)
 // in the form's font, and gives a control more width where the template is too narrow for its
-// text: a label's, button's or group box's own text, and the longest text a field is reserved
-// for. The room a wider control takes moves its right-hand neighbours of the same row along
-// (the template's gap kept); controls that start at one x in the template still do, and keep one
+// text: a label's, button's or group box's own text, a combo box's widest entry, and the longest
+// text a field is reserved for. The room a wider control takes moves its right-hand neighbours of the same
+// row along (the template's gap kept); controls that start at one x in the template still do, and keep one
 // width where they also end at one x (stacked buttons); a control whose rectangle holds others
 // (a group box) moves them with it and widens with them; the form widens so that its tightest
 // right margin stays. Heights and rows stay as the template has them. Every place is computed

@@ -1,6 +1,7 @@
 #include "dialogs/CObjectPropertiesDlg.h"
 
 #include "core/CMessageSink.h"
+#include "dialogs/CDialogLayout.h"
 #include "dialogs/CDialogUnits.h"
 #include "dialogs/CNumberField.h"
 #include "document/CRuvo01Doc.h"
@@ -85,31 +86,30 @@ CObjectPropertiesDlg::~CObjectPropertiesDlg() {
 }
 
 void CObjectPropertiesDlg::CreateControls() {
-    const CDialogUnits units(font());
-    setFixedSize(units.Size(kWidth, kHeight));
+    CDialogLayout layout(CDialogUnits(font()), kWidth, kHeight);
 
     auto named = [](QWidget* widget, int id) {
         widget->setObjectName(CDialogUnits::ControlName(id));
         return widget;
     };
     auto label = [&](const char* text, int x, int y, int w, int h) {
-        units.Place(new QLabel(QString::fromUtf8(text), this), x, y, w, h);
+        layout.Add(new QLabel(QString::fromUtf8(text), this), x, y, w, h);
     };
     auto group = [&](const char* text, int x, int y, int w, int h) {
-        units.Place(new QGroupBox(QString::fromUtf8(text), this), x, y, w, h);
+        layout.Add(new QGroupBox(QString::fromUtf8(text), this), x, y, w, h);
     };
     auto edit = [&](int id, int x, int y, int w, int h) {
         auto* widget = new QLineEdit(this);
-        units.Place(named(widget, id), x, y, w, h);
+        layout.Add(named(widget, id), x, y, w, h);
         return widget;
     };
     auto combo = [&](auto* box, int id, int x, int y, int w) {
-        units.PlaceAtNaturalHeight(named(box, id), x, y, w);
+        layout.AddAtNaturalHeight(named(box, id), x, y, w);
         return box;
     };
     auto check = [&](const char* text, int id, int x, int y, int w, int h) {
         auto* widget = new QCheckBox(QString::fromUtf8(text), this);
-        units.Place(named(widget, id), x, y, w, h);
+        layout.Add(named(widget, id), x, y, w, h);
         return widget;
     };
 
@@ -120,10 +120,11 @@ void CObjectPropertiesDlg::CreateControls() {
 
     auto* picture = new QLabel(this);
     named(picture, kPicture);
-    units.Place(picture, 7, 6, 54, 52);
+    const QRect pictureRect = CDialogUnits(font()).Rect(7, 6, 54, 52);
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(QPixmap(QStringLiteral(":/dialogs/bmp142_object.png"))
-                           .scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                           .scaled(pictureRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    layout.Add(picture, 7, 6, 54, 52);
 
     // Created in reading order, which is also the tab order.
     label("Nombre", 67, 10, 26, 8);
@@ -161,15 +162,15 @@ void CObjectPropertiesDlg::CreateControls() {
     named(m_swatch, kSwatch);
     m_swatch->setAutoFillBackground(true);
     m_swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    units.Place(m_swatch, 145, 174, 26, 14);
+    layout.Add(m_swatch, 145, 174, 26, 14);
     auto* colourButton = new QPushButton(QStringLiteral("..."), this);
-    units.Place(named(colourButton, kColourButton), 176, 174, 14, 14);
+    layout.Add(named(colourButton, kColourButton), 176, 174, 14, 14);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    units.Place(named(ok, kOk), 211, 163, 50, 14);
     ok->setDefault(true);
+    layout.Add(named(ok, kOk), 211, 163, 50, 14);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    units.Place(named(cancel, kCancel), 211, 181, 50, 14);
+    layout.Add(named(cancel, kCancel), 211, 181, 50, 14);
 
     m_numbers[kNumMass].measure = m_massCombo;
     m_numbers[kNumRadius].measure = m_radiusCombo;
@@ -189,6 +190,12 @@ void CObjectPropertiesDlg::CreateControls() {
         m_massCombo->FillUnits();
         m_radiusCombo->FillUnits();
     }
+    // Room for any number the dialog writes, so none shows cut; the boxes are measured with
+    // their names listed.
+    for (const Number& n : m_numbers) {
+        layout.Reserve(n.edit, CNumberField::LongestFormat());
+    }
+    setFixedSize(layout.Apply());
     auto onUnit = [this](QComboBox* box, CMeasure* measure) {
         connect(box, &QComboBox::currentIndexChanged, this,
                 [this, measure](int index) { OnUnitChanged(measure, index); });

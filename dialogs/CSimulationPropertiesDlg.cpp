@@ -2,6 +2,7 @@
 
 #include "core/CCelestialBody.h"
 #include "core/CMessageSink.h"
+#include "dialogs/CDialogLayout.h"
 #include "dialogs/CDialogUnits.h"
 #include "dialogs/CNumberField.h"
 #include "document/CRuvo01Doc.h"
@@ -16,7 +17,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kWidth = 274; // dialog units
@@ -38,37 +38,40 @@ CSimulationPropertiesDlg::~CSimulationPropertiesDlg() {
 }
 
 void CSimulationPropertiesDlg::CreateControls() {
-    const CDialogUnits units(font());
-    setFixedSize(units.Size(kWidth, kHeight));
+    CDialogLayout layout(CDialogUnits(font()), kWidth, kHeight);
 
     auto named = [](QWidget* widget, int id) {
         widget->setObjectName(CDialogUnits::ControlName(id));
         return widget;
     };
     // The group boxes first, so that the controls inside them lie above them.
-    units.Place(new QGroupBox(QStringLiteral("Sistema de referencia"), this), 7, 7, 189, 50);
-    units.Place(new QGroupBox(QStringLiteral("Parametros"), this), 7, 62, 189, 40);
+    layout.Add(new QGroupBox(QStringLiteral("Sistema de referencia"), this), 7, 7, 189, 50);
+    layout.Add(new QGroupBox(QStringLiteral("Parametros"), this), 7, 62, 189, 40);
 
     // The buttons' ids in the group are the frame kinds, in the order of the template.
     m_frameGroup = new QButtonGroup(this);
     auto radio = [&](const char* text, int id, int kind, int x, int y, int w, int h) {
         auto* button = new QRadioButton(QString::fromUtf8(text), this);
-        units.Place(named(button, id), x, y, w, h);
+        layout.Add(named(button, id), x, y, w, h);
         m_frameGroup->addButton(button, kind);
     };
     radio("Origen del sistema", kOrigin, 0, 19, 17, 73, 10);
     radio("Centro de masas", kCentreOfMass, 1, 19, 29, 69, 10);
     radio("Objeto Celeste", kBody, 2, 19, 41, 62, 10);
     m_bodyList = new QComboBox(this);
-    units.PlaceAtNaturalHeight(named(m_bodyList, kBodyList), 106, 40, 80);
+    layout.AddAtNaturalHeight(named(m_bodyList, kBodyList), 106, 40, 80);
+    // Listed before the layout, so that the box is as wide as the longest name.
+    FillBodies();
 
     auto* label = new QLabel(QStringLiteral("Incremento de tiempo"), this);
-    units.Place(label, 17, 80, 69, 8);
+    layout.Add(label, 17, 80, 69, 8);
     m_timeEdit = new QLineEdit(this);
-    units.Place(named(m_timeEdit, kTimeValue), 90, 79, 40, 12);
+    layout.Add(named(m_timeEdit, kTimeValue), 90, 79, 40, 12);
+    // Room for any step the dialog writes, so none shows cut.
+    layout.Reserve(m_timeEdit, CNumberField::LongestFormat());
     label->setBuddy(m_timeEdit);
     m_timeCombo = new CTimeCombo(this);
-    units.PlaceAtNaturalHeight(named(m_timeCombo, kTimeUnit), 132, 79, 52);
+    layout.AddAtNaturalHeight(named(m_timeCombo, kTimeUnit), 132, 79, 52);
     {
         // Listing the names is not a user's choice of unit.
         const QSignalBlocker block(m_timeCombo);
@@ -76,10 +79,11 @@ void CSimulationPropertiesDlg::CreateControls() {
     }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    units.Place(named(ok, kOk), 206, 58, 50, 14);
     ok->setDefault(true);
+    layout.Add(named(ok, kOk), 206, 58, 50, 14);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    units.Place(named(cancel, kCancel), 206, 76, 50, 14);
+    layout.Add(named(cancel, kCancel), 206, 76, 50, 14);
+    setFixedSize(layout.Apply());
 
     connect(ok, &QPushButton::clicked, this, &CSimulationPropertiesDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSimulationPropertiesDlg::reject);
@@ -120,9 +124,12 @@ CTimeMeasure CSimulationPropertiesDlg::GetTimeStep() const {
 }
 
 void CSimulationPropertiesDlg::showEvent(QShowEvent* event) {
-    if (!m_filled) {
-        m_filled = true;
-        FillBodies();
+    if (!m_selected) {
+        m_selected = true;
+        if (m_bodyList->count() > 0) {
+            // The reference body wherever it stands in the list, else the first.
+            m_bodyList->setCurrentIndex(std::max(0, m_bodyList->findData(m_referenceBodyId)));
+        }
     }
     QDialog::showEvent(event);
 }
@@ -140,21 +147,20 @@ void CSimulationPropertiesDlg::FillBodies() {
         }
         m_bodyList->addItem(QString::fromUtf8(body.GetNameText()), body.GetId());
     }
-    if (m_bodyList->count() > 0) {
-        // The reference body wherever it stands in the list, else the first.
-        m_bodyList->setCurrentIndex(std::max(0, m_bodyList->findData(m_referenceBodyId)));
-    }
 }
 
 const char* CSimulationPropertiesDlg::Check(const QString& text, double& value) const {
-    if (CNumberField::Parse(text, value) != CNumberField::kNumber || !std::isfinite(value) ||
-        !std::isfinite(m_timeCombo->ToSI(m_timeCombo->GetUnit(), value))) {
+    if (CNumberField::Parse(text, value) != CNumberField::kNumber) {
         return CNumberField::kNotANumberMessage;
     }
-    if (value <= 0.0) {
+    switch (m_timeCombo->CheckScale(value)) {
+    case CMeasure::kUsable:
+        return nullptr;
+    case CMeasure::kNotPositive:
         return kNotPositiveMessage;
+    default:
+        return CNumberField::kNotANumberMessage;
     }
-    return nullptr;
 }
 
 void CSimulationPropertiesDlg::Store(double value) {

@@ -39,7 +39,8 @@ public:
     // A step of zero or less would never move the scenario on, or run it backwards.
     static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
 
-    // doc must outlive the dialog; the body list is filled when the dialog first shows.
+    // doc must outlive the dialog. The body list is read here; the reference body is selected
+    // in it when the dialog first shows.
     explicit CSimulationPropertiesDlg(CRuvo01Doc* doc, QWidget* parent = nullptr);
     ~CSimulationPropertiesDlg() override;
 
@@ -84,6 +85,6 @@ private:
     CTimeMeasure m_given;
     int m_referenceBodyId = -1;
     double m_timeValue = 0.0; // the step in the unit shown, as last stored
-    bool m_filled = false;
+    bool m_selected = false;
     bool m_accepted = false;
 };

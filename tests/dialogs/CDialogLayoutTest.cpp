@@ -6,7 +6,9 @@
 #include "core/CCelestialBody.h"
 #include "dialogs/CActiveObjectDlg.h"
 #include "dialogs/CNumberField.h"
+#include "dialogs/CObjectPropertiesDlg.h"
 #include "dialogs/CScalesDlg.h"
+#include "dialogs/CSimulationPropertiesDlg.h"
 #include "document/CRuvo01Doc.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
@@ -14,6 +16,7 @@
 #include "support_ui/WholeText.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -76,6 +79,21 @@ TEST_F(CDialogLayoutTest, TextsThatFitKeepTheTemplateExactly) {
     EXPECT_EQ(edit->geometry(), m_units.Rect(41, 2, 34, 12));
     EXPECT_EQ(button->geometry(), m_units.Rect(0, 44, 30, 13));
     EXPECT_EQ(layout.Grow(), 0);
+}
+
+// A closed combo box shows one entry at a time, and any of them may come to be the one shown.
+TEST_F(CDialogLayoutTest, AComboBoxWidensForItsWidestEntry) {
+    CDialogLayout layout(m_units, 100, 30);
+    auto* box = new QComboBox(&m_form);
+    box->addItems({QStringLiteral("m/s"), WiderThan(30), QStringLiteral("UA/d")});
+    QLineEdit* right = Edit();
+    layout.AddAtNaturalHeight(box, 4, 4, 30);
+    layout.Add(right, 40, 4, 30, 12);
+    layout.Apply();
+    const int extra = box->width() - m_units.X(30);
+    EXPECT_GT(extra, 0);
+    EXPECT_EQ(right->geometry(), m_units.Rect(40, 4, 30, 12).translated(extra, 0));
+    EXPECT_TRUE(wholetext::Faults(&m_form).empty()) << Join(wholetext::Faults(&m_form));
 }
 
 // One row: label, edit, label, with a second row below and the form's right margin after them.
@@ -292,6 +310,22 @@ const FormCase kForms[] = {
     {"ActiveObjectDialog",
      [](CRuvo01Doc& doc) -> std::unique_ptr<QWidget> {
          auto dialog = std::make_unique<CActiveObjectDlg>(&doc);
+         dialog->show();
+         return dialog;
+     }},
+    {"ObjectPropertiesDialog",
+     [](CRuvo01Doc& doc) -> std::unique_ptr<QWidget> {
+         auto dialog = std::make_unique<CObjectPropertiesDlg>(&doc);
+         CCelestialBody earth;
+         doc.GetActiveBodyCopy(earth);
+         dialog->SetBody(earth);
+         dialog->show();
+         return dialog;
+     }},
+    {"SimulationPropertiesDialog",
+     [](CRuvo01Doc& doc) -> std::unique_ptr<QWidget> {
+         auto dialog = std::make_unique<CSimulationPropertiesDlg>(&doc);
+         dialog->SetTimeStep(doc.GetTimeStep());
          dialog->show();
          return dialog;
      }},

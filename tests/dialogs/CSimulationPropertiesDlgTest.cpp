@@ -9,7 +9,6 @@
 #include "document/CRuvo01Doc.h"
 #include "support/CountingHost.h"
 #include "support/RecordingSink.h"
-#include "support_ui/WholeTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -315,18 +314,6 @@ TEST_F(CSimulationPropertiesDlgTest, OkAppliesTheChosenFrame) {
         ExpectFrame(c.mode, c.chosen);
     }
     EXPECT_TRUE(m_sink.Messages().empty());
-}
-
-TEST_F(CSimulationPropertiesDlgTest, EveryTextIsWhole) {
-    Insert("Sol");
-    Dlg dialog(&m_doc);
-    dialog.SetTimeStep(m_doc.GetTimeStep());
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(ClippedTexts(dialog), std::vector<std::string>{});
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->metaObject()->className();
-    }
 }
 
 } // namespace

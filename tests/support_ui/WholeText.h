@@ -1,19 +1,23 @@
 #pragma once
 
 // Whether the controls of a form show their texts whole, judged the way the widgets draw them:
-// a label inside its contents rectangle, a button inside the style's contents rectangle, a
-// group box title inside the box, an edit's text neither scrolled nor cut. Each check returns
+// a label inside its contents rectangle, a button, check box or radio button inside the
+// style's contents rectangle, a group box title inside the box, every entry of a combo box
+// inside its field, an edit's text neither scrolled nor cut. Each check returns
 // an empty string when the text shows whole, else what is wrong.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
 
@@ -71,6 +75,34 @@ inline std::string PushButtonFits(const QPushButton* button) {
     return {};
 }
 
+// A check box or radio button: its text right of the indicator.
+inline std::string CheckableFits(const QAbstractButton* button, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect room = button->style()->subElementRect(contents, &option, button);
+    if (Width(button->fontMetrics(), button->text()) > room.width()) {
+        return Describe(button, button->text(), "is cut at the right");
+    }
+    return {};
+}
+
+// The closed box shows one entry at a time, and any of them may come to be the one shown.
+inline std::string ComboBoxFits(const QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    for (int i = 0; i < box->count(); ++i) {
+        if (Width(box->fontMetrics(), box->itemText(i)) > field.width()) {
+            return Describe(box, box->itemText(i), "is cut in the closed box");
+        }
+    }
+    return {};
+}
+
 inline std::string GroupBoxFits(const QGroupBox* box) {
     QStyleOptionGroupBox option;
     option.initFrom(box);
@@ -110,8 +142,17 @@ inline std::string Fits(QWidget* control) {
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         return PushButtonFits(button);
     }
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        return CheckableFits(box, QStyle::SE_CheckBoxContents);
+    }
+    if (auto* button = qobject_cast<QRadioButton*>(control)) {
+        return CheckableFits(button, QStyle::SE_RadioButtonContents);
+    }
     if (auto* box = qobject_cast<QGroupBox*>(control)) {
         return GroupBoxFits(box);
+    }
+    if (auto* box = qobject_cast<QComboBox*>(control)) {
+        return ComboBoxFits(box);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // The editable part of a combo box is the combo's business, not a field of the form.
