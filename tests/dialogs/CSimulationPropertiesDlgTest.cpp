@@ -162,6 +162,18 @@ TEST_F(CSimulationPropertiesDlgTest, OkTakesAStepTypedAndNotLeftLocale) {
         ExpectStep(c.unit, c.value);
     }
     EXPECT_TRUE(m_sink.Messages().empty());
+
+    // Refused as well: OK does not wait for the field to be left.
+    bool stayedOpen = false;
+    RunCommand([&](Dlg& d) {
+        TypeTime(d, QStringLiteral("-3"));
+        d.accept();
+        stayedOpen = d.isVisible();
+        d.reject();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(m_sink.Messages(), std::vector<std::string>{"Introduzca un número mayor que cero."});
+    ExpectStep(kAno, 1000.0);
 }
 
 // A refused step keeps the dialog open on the field, and nothing is applied: neither the step
