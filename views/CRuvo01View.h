@@ -28,7 +28,8 @@ class QPrinter;
 // unless a comment says otherwise. The display objects, the trail canvas and the view state the
 // display thread reads are guarded by m_viewLock (taken by DrawState and by every handler that
 // changes them). The published picture has its own small lock, so the display thread never
-// waits for the user-interface thread.
+// waits for the user-interface thread. Wherever the display thread can wait (the hand-off, the
+// view lock through LockViewForDrawing) it gives up once the run's hand-off is aborted.
 class CRuvo01View : public QWidget, public CDocumentObserver {
     Q_OBJECT
 public:

@@ -217,11 +217,14 @@ void CRunSoak::StartRun() {
     // As the frame does: an aborted run may have left its end marker in the ring.
     buffer.ClearAbort();
     buffer.Reset();
+    // As the frame does: a stop or pause from here on belongs to this run.
+    engine.PrepareRun();
     if (m_threads.Start([this] { DisplayLoop(); }, [&engine, &buffer] { engine.Run(buffer); }) != 0) {
         Problem("los hilos de la ejecucion anterior siguen ahi");
         return;
     }
-    // Commands are given only once the engine has taken up the run, as the frame waits too.
+    // Commands are given only once the engine has taken up the run, so that every cycle checks
+    // a run that made steps.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.waitMilliseconds);
     while (engine.GetRunState() != CSimulation::kRunning && !m_threads.HasFinished() &&
