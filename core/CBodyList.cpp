@@ -26,6 +26,21 @@ int CBodyList::Insert(const CCelestialBody& body) {
     return 0;
 }
 
+int CBodyList::InsertAt(int index, const CCelestialBody& body) {
+    std::lock_guard guard(m_lock);
+    const int count = static_cast<int>(m_bodies.size());
+    index = index < 0 || index > count ? count : index;
+    try {
+        m_bodies.insert(m_bodies.begin() + index, body);
+    } catch (const std::bad_alloc&) {
+        CMessageSink::ShowMessage("Error en insertar objeto en lista");
+        return -1;
+    }
+    RebuildIndex();
+    ++m_version;
+    return 0;
+}
+
 int CBodyList::GetCount() const {
     std::lock_guard guard(m_lock);
     return static_cast<int>(m_bodies.size());

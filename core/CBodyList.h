@@ -19,6 +19,9 @@ public:
 
     // Appends a copy (id included). 0, or -1 when it could not be stored (the list is unchanged).
     int Insert(const CCelestialBody& body);
+    // Puts a copy at index (clamped to the list), the bodies from there on moving back one place:
+    // a removed body put back where it was. 0, or -1 when it could not be stored.
+    int InsertAt(int index, const CCelestialBody& body);
     int GetCount() const;
     // Copies body index into out: 0, or -1 (out unchanged) when index is outside the list.
     int GetAt(int index, CCelestialBody& out) const;

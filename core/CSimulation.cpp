@@ -143,6 +143,51 @@ void CSimulation::SetInitialFromWorking() {
     m_initial.CopyFrom(m_working);
 }
 
+namespace {
+
+// The body of id in list at index, or nowhere when body is null. The caller has checked for room.
+int PlaceBody(CBodyList& list, int id, const CCelestialBody* body, int index) {
+    const bool present = list.ContainsId(id) != 0;
+    if (!body) {
+        if (present) {
+            list.RemoveById(id);
+        }
+        return 0;
+    }
+    if (present && list.IndexOfId(id) == index) {
+        return list.Update(*body);
+    }
+    if (present) {
+        list.RemoveById(id);
+    }
+    CCelestialBody placed = *body;
+    placed.SetId(id);
+    return list.InsertAt(index, placed);
+}
+
+} // namespace
+
+int CSimulation::RestoreBody(int id, const CCelestialBody* working, int workingIndex,
+                             const CCelestialBody* initial, int initialIndex) {
+    const auto full = [id](const CBodyList& list) {
+        return !list.ContainsId(id) && list.GetCount() >= kMaxBodies;
+    };
+    if ((working && full(m_working)) || (initial && full(m_initial))) {
+        return -1;
+    }
+    if (PlaceBody(m_working, id, working, workingIndex) != 0) {
+        return -1;
+    }
+    return PlaceBody(m_initial, id, initial, initialIndex);
+}
+
+void CSimulation::RestoreInitialBodies(const std::vector<CCelestialBody>& bodies) {
+    m_initial.RemoveAll();
+    for (const CCelestialBody& body : bodies) {
+        m_initial.Insert(body);
+    }
+}
+
 void CSimulation::ClearAll() {
     {
         std::lock_guard guard(m_recordingLock);

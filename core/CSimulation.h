@@ -56,6 +56,13 @@ public:
     // The smallest id that neither the working nor the initial list holds.
     int NextFreeId() const;
     void SetInitialFromWorking();
+    // No run in progress: makes the body of this id in each list exactly as given, at the given
+    // index, or absent where the entry is null; the run state stays as it is. An undo puts a
+    // scenario back with it. 0, or -1 (nothing changed) when a list would pass kMaxBodies.
+    int RestoreBody(int id, const CCelestialBody* working, int workingIndex, const CCelestialBody* initial,
+                    int initialIndex);
+    // No run in progress: the initial bodies become these, in this order.
+    void RestoreInitialBodies(const std::vector<CCelestialBody>& bodies);
     // Empties the history, the initial and the working bodies.
     void ClearAll();
     CBodyList& GetWorkingList();

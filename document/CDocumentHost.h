@@ -18,4 +18,8 @@ public:
     virtual void StopRun() = 0;
     // The title or the modified state changed.
     virtual void TitleChanged() {}
+    // The scenario was replaced: a new one ("&Nuevo", the new-document routine) or a file read
+    // (at the end of the reading, once the modified state is known). Edits from before no
+    // longer apply.
+    virtual void ScenarioReplaced() {}
 };

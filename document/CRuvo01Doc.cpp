@@ -45,6 +45,7 @@ int CRuvo01Doc::OnNewDocument() {
     m_modified = false;
     if (m_host) {
         m_host->TitleChanged();
+        m_host->ScenarioReplaced();
     }
     return 0;
 }
@@ -81,6 +82,10 @@ void CRuvo01Doc::SetHost(CDocumentHost* host) {
 
 CDocumentHost* CRuvo01Doc::GetHost() const {
     return m_host;
+}
+
+CScenarioEditor& CRuvo01Doc::GetEditor() {
+    return m_editor;
 }
 
 // ---- Bodies.
@@ -183,6 +188,68 @@ int CRuvo01Doc::SetActiveBodyById(int id) {
     return 0;
 }
 
+CBodySnapshot CRuvo01Doc::CaptureBody(int id) const {
+    CBodySnapshot state;
+    state.id = id;
+    const CBodyList& working = m_engine.GetWorkingList();
+    const CBodyList& initial = m_engine.GetInitialList();
+    {
+        const auto lock = working.Lock();
+        state.inWorking = working.GetById(id, state.working) == 0;
+        state.workingIndex = state.inWorking ? working.IndexOfId(id) : -1;
+    }
+    {
+        const auto lock = initial.Lock();
+        state.inInitial = initial.GetById(id, state.initial) == 0;
+        state.initialIndex = state.inInitial ? initial.IndexOfId(id) : -1;
+    }
+    return state;
+}
+
+int CRuvo01Doc::RestoreBody(const CBodySnapshot& state, int hint) {
+    if (IsRunning()) {
+        return -1;
+    }
+    const CBodySnapshot current = CaptureBody(state.id);
+    const auto full = [](const CBodyList& list) { return list.GetCount() >= CSimulation::kMaxBodies; };
+    if ((state.inWorking && !current.inWorking && full(m_engine.GetWorkingList())) ||
+        (state.inInitial && !current.inInitial && full(m_engine.GetInitialList()))) {
+        return -1;
+    }
+    if (current.inWorking && !state.inWorking) {
+        // Told as DeleteBody tells it: while the body is still there.
+        UpdateAllViews(CDocumentObserver::kHintRemoving, &current.working);
+        m_hasActiveBody = false;
+        UpdateAllViews(CDocumentObserver::kHintActiveBody);
+    }
+    m_engine.RestoreBody(state.id, state.inWorking ? &state.working : nullptr, state.workingIndex,
+                         state.inInitial ? &state.initial : nullptr, state.initialIndex);
+    SetModified(true);
+    if (state.inWorking) {
+        CCelestialBody body = state.working;
+        body.SetId(state.id);
+        UpdateAllViews(current.inWorking ? hint : CDocumentObserver::kHintInserted, &body);
+    }
+    return 0;
+}
+
+int CRuvo01Doc::SetInitialFromWorking() {
+    m_engine.SetInitialFromWorking();
+    return 0;
+}
+
+void CRuvo01Doc::CopyInitialBodies(std::vector<CCelestialBody>& out) const {
+    m_engine.GetInitialList().CopyBodiesTo(out);
+}
+
+int CRuvo01Doc::RestoreInitialBodies(const std::vector<CCelestialBody>& bodies) {
+    if (IsRunning()) {
+        return -1;
+    }
+    m_engine.RestoreInitialBodies(bodies);
+    return 0;
+}
+
 // ---- Scales, time step, time display unit.
 
 CDistanceMeasure CRuvo01Doc::GetDistanceScale() const {
@@ -194,6 +261,7 @@ int CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
         return -1;
     }
     m_engine.SetDistanceScale(scale);
+    ++m_settingsRevision;
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintDistanceScale);
     return 0;
@@ -216,6 +284,7 @@ int CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
         return -1;
     }
     m_engine.SetVelocityScale(scale);
+    ++m_settingsRevision;
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintVelocityScale);
     return 0;
@@ -233,6 +302,7 @@ int CRuvo01Doc::SetTimeStep(const CTimeMeasure& step) {
     if (step.CheckScale() != CMeasure::kUsable || m_engine.SetTimeStep(step) != 0) {
         return -1;
     }
+    ++m_settingsRevision;
     SetModified(true);
     return 0;
 }
@@ -248,6 +318,10 @@ int CRuvo01Doc::SetTimeDisplayUnit(const CTimeMeasure& unit) {
     }
     m_timeDisplayUnit.Assign(unit);
     return 0;
+}
+
+unsigned CRuvo01Doc::GetSettingsRevision() const {
+    return m_settingsRevision;
 }
 
 // ---- Run and frame.
@@ -300,6 +374,7 @@ int CRuvo01Doc::SetReferenceFrame(int type, int bodyId) {
         break;
     }
     m_engine.RecomputeFrame(nullptr);
+    ++m_settingsRevision;
     UpdateAllViews(CDocumentObserver::kHintFrame);
     return 0;
 }
@@ -401,6 +476,7 @@ int CRuvo01Doc::ResetScenario() {
     m_modified = false;
     if (m_host) {
         m_host->TitleChanged();
+        m_host->ScenarioReplaced();
     }
     return 0;
 }
@@ -496,6 +572,9 @@ int CRuvo01Doc::LoadScenario(const std::string& path) {
         SetModified(true);
     }
     // A file of which nothing was kept leaves the empty scenario, with nothing to save.
+    if (m_host) {
+        m_host->ScenarioReplaced();
+    }
     return 0;
 }
 

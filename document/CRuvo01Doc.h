@@ -4,8 +4,10 @@
 #include "core/CIntegrator.h"
 #include "core/CSimulation.h"
 #include "core/CStateBuffer.h"
+#include "document/CBodySnapshot.h"
 #include "document/CDocumentHost.h"
 #include "document/CDocumentObserver.h"
+#include "document/CScenarioEditor.h"
 #include "document/CScenarioFile.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CTimeMeasure.h"
@@ -45,6 +47,8 @@ public:
     void UpdateAllViews(int hint, const CCelestialBody* body = nullptr);
     void SetHost(CDocumentHost* host);
     CDocumentHost* GetHost() const;
+    // The door for the user's edits of bodies, each one undoable step (see CScenarioEditor).
+    CScenarioEditor& GetEditor();
 
     // ---- Bodies.
     int InsertBody(CCelestialBody& body);                   // the new id, or -1 (no hint then)
@@ -62,6 +66,18 @@ public:
     // A body makes its id the active one (hint 5); none only forgets the pointer, the id stays.
     void SetActiveBody(const CCelestialBody* body);
     int SetActiveBodyById(int id);
+    // Any thread: the body of this id in both lists, as it is now.
+    CBodySnapshot CaptureBody(int id) const;
+    // No run in progress: puts the body back exactly as captured (both lists, places included),
+    // sending hint 0 when it comes back, hints 2 and 5 when it goes (as DeleteBody), and hint
+    // when it stays and changes. The run state stays as it is. 0, or -1 (nothing changed, no
+    // hint) while a run is in progress or when a list has no room.
+    int RestoreBody(const CBodySnapshot& state, int hint);
+    // "Establecer Objetos Iniciales": the initial bodies become a copy of the working ones.
+    int SetInitialFromWorking();
+    void CopyInitialBodies(std::vector<CCelestialBody>& out) const;
+    // No run in progress: the initial bodies become these. 0, or -1 while a run is in progress.
+    int RestoreInitialBodies(const std::vector<CCelestialBody>& bodies);
 
     // ---- Scales, time step, time display unit (set ones mark the scenario modified). A setter
     // takes only a measure that passes CMeasure::CheckScale; otherwise it returns -1 and
@@ -77,6 +93,9 @@ public:
     int SetTimeStep(const CTimeMeasure& step);
     CTimeMeasure GetTimeDisplayUnit() const;
     int SetTimeDisplayUnit(const CTimeMeasure& unit);
+    // Raised by every change of the scales, the time step or the reference frame: the settings
+    // a file or the picture keeps that no undoable edit covers.
+    unsigned GetSettingsRevision() const;
 
     // ---- Run and frame.
     bool IsRunning() const;
@@ -148,4 +167,6 @@ private:
     std::vector<FileProblem> m_fileProblems;
     int m_lastReadError = CScenarioFile::kReadOk;
     CDocumentHost* m_host = nullptr;
+    unsigned m_settingsRevision = 0;
+    CScenarioEditor m_editor{*this};
 };

@@ -7,6 +7,7 @@
 #include "document/CRuvo01Doc.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
+#include "shell/CEditCommand.h"
 #include "views/CRuvo01View.h"
 #include "views/CViewSimulation2d.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kPaneWidths[CMainFrame::kPaneCount] = {80, 50, 150, 100, 100};
 constexpr int kRecentFileCount = 4;
+constexpr int kUndoLimit = 100;
 
 const QString kRunningText = QStringLiteral("Simulando...");
 const QString kPausedText = QStringLiteral("Pausa");
@@ -55,6 +57,7 @@ static void InitShellResources() {
 CMainFrame::CMainFrame(CRuvo01Doc* doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
     InitShellResources();
     setObjectName(QStringLiteral("mainFrame"));
+    m_undoStack.setUndoLimit(kUndoLimit);
     setWindowIcon(QIcon(QStringLiteral(":/shell/ruvo.png")));
     CreateActions();
     CreateMenus();
@@ -63,6 +66,8 @@ CMainFrame::CMainFrame(CRuvo01Doc* doc, QWidget* parent) : QMainWindow(parent), 
     CreateClientArea();
     m_doc->SetHost(this);
     m_doc->AddObserver(this);
+    m_doc->GetEditor().SetRecorder(this);
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, &CMainFrame::UpdateUndoActions);
     TitleChanged();
     UpdateCommandStates();
 }
@@ -84,6 +89,11 @@ CMainFrame::~CMainFrame() {
         delete m_scalesPanel.data();
     }
     m_doc->RemoveObserver(this);
+    if (m_doc->GetEditor().GetRecorder() == this) {
+        m_doc->GetEditor().SetRecorder(nullptr);
+    }
+    // The commands refer to the document; none may outlive the frame's hold on it.
+    m_undoStack.clear();
     if (m_doc->GetHost() == this) {
         m_doc->SetHost(nullptr);
     }
@@ -149,6 +159,12 @@ void CMainFrame::CreateActions() {
     AddAction(kObjectPaste, QStringLiteral("&Pegar"));
     connect(AddAction(kObjectActive, QStringLiteral("&Activo")), &QAction::triggered, this,
             &CMainFrame::OnObjectActive);
+    QAction* undo = AddAction(kEditUndo, QStringLiteral("Deshacer"));
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    connect(undo, &QAction::triggered, this, &CMainFrame::OnUndo);
+    QAction* redo = AddAction(kEditRedo, QStringLiteral("Rehacer"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, &CMainFrame::OnRedo);
 
     connect(AddAction(kRun, QStringLiteral("&Ejecutar")), &QAction::triggered, this, &CMainFrame::OnRun);
     connect(AddAction(kRunButton, QStringLiteral("Ejecutar"), QStringLiteral("tb136_run")),
@@ -163,7 +179,7 @@ void CMainFrame::CreateActions() {
     connect(AddAction(kRecord, QStringLiteral("Grabacion"), QStringLiteral("tb136_record"), true),
             &QAction::triggered, this, &CMainFrame::OnRecord);
     connect(AddAction(kSetInitial, QStringLiteral("Establecer Objetos Iniciales")), &QAction::triggered, this,
-            [this] { m_doc->GetSimulation().SetInitialFromWorking(); });
+            [this] { m_doc->GetEditor().SetInitialFromWorking(); });
 
     AddAction(kOptionsSimulation, QStringLiteral("Simulación"));
     connect(AddAction(kOptionsTrail, QStringLiteral("Rastro"), QString(), true), &QAction::triggered, this,
@@ -231,8 +247,8 @@ void CMainFrame::CreateMenus() {
     QMenu* views = bar->addMenu(QStringLiteral("&Vistas"));
     add(views, {kViewSimulation2d, kViewSimulation3d, 0});
     add(views->addMenu(QStringLiteral("Gráficas")), {kViewEnergy, kViewTranslation});
-    add(bar->addMenu(QStringLiteral("&Objeto")),
-        {kObjectInsert, kObjectModify, kObjectDelete, 0, kObjectCopy, kObjectPaste, 0, kObjectActive});
+    add(bar->addMenu(QStringLiteral("&Objeto")), {kObjectInsert, kObjectModify, kObjectDelete, 0, kObjectCopy,
+                                                  kObjectPaste, 0, kObjectActive, 0, kEditUndo, kEditRedo});
     add(bar->addMenu(QStringLiteral("Simulación")), {kRun, kPause, kStop, 0, kSetInitial});
     m_optionsMenu = bar->addMenu(QStringLiteral("Opciones"));
     // Re-applying the trail option comes before the availability check that the menu asks for.
@@ -475,6 +491,64 @@ void CMainFrame::UpdateCommandStates() {
     m_actions[kRecord]->setChecked(m_doc->GetSimulation().GetRecording() != 0);
     m_actions[kOptionsTrail]->setChecked(m_doc->GetTrailOption() != 0);
     m_actions[kOptionsScales]->setChecked(!m_scalesPanel.isNull());
+    UpdateUndoActions();
+}
+
+// ---- Undo and redo.
+
+QUndoStack& CMainFrame::GetUndoStack() {
+    return m_undoStack;
+}
+
+void CMainFrame::Record(std::unique_ptr<CEdit> edit) {
+    if (!edit || IsRunInProgress()) {
+        return;
+    }
+    m_undoStack.push(new CEditCommand(*m_doc, std::move(edit)));
+}
+
+void CMainFrame::OnUndo() {
+    if (IsRunInProgress() || !m_undoStack.canUndo()) {
+        return;
+    }
+    m_undoStack.undo();
+    AfterUndoRedo();
+}
+
+void CMainFrame::OnRedo() {
+    if (IsRunInProgress() || !m_undoStack.canRedo()) {
+        return;
+    }
+    m_undoStack.redo();
+    AfterUndoRedo();
+}
+
+void CMainFrame::AfterUndoRedo() {
+    if (m_undoStack.isClean() && m_doc->IsModified() &&
+        m_doc->GetSettingsRevision() == m_savedSettingsRevision) {
+        m_doc->SetModified(false);
+    }
+    RefreshStatusBar();
+    RefreshDataPage();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ClearUndo() {
+    m_undoStack.clear();
+    if (m_doc->IsModified()) {
+        m_undoStack.resetClean();
+    }
+}
+
+void CMainFrame::UpdateUndoActions() {
+    const bool running = IsRunInProgress();
+    const auto name = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    m_actions[kEditUndo]->setText(name(QStringLiteral("Deshacer"), m_undoStack.undoText()));
+    m_actions[kEditRedo]->setText(name(QStringLiteral("Rehacer"), m_undoStack.redoText()));
+    m_actions[kEditUndo]->setEnabled(!running && m_undoStack.canUndo());
+    m_actions[kEditRedo]->setEnabled(!running && m_undoStack.canRedo());
 }
 
 CScalesDlg* CMainFrame::GetScalesPanel() const {
@@ -488,9 +562,7 @@ void CMainFrame::ForwardToSimulationView(void (CRuvo01View::*tool)()) {
 }
 
 void CMainFrame::OnTrail() {
-    const int on = m_actions[kOptionsTrail]->isChecked() ? 1 : 0;
-    m_doc->SetTrailForAll(on);
-    m_doc->SetTrailOption(on);
+    m_doc->GetEditor().SetTrailForAll(m_actions[kOptionsTrail]->isChecked() ? 1 : 0);
 }
 
 void CMainFrame::OnScalesCommand(bool checked) {
@@ -635,6 +707,8 @@ void CMainFrame::OnRun() {
 }
 
 void CMainFrame::StartRun() {
+    // The run moves every body on: nothing done before it can be taken back.
+    ClearUndo();
     // The display thread draws into the view the main pane shows as the run starts.
     CRuvo01View* view = GetSimulationView();
     CStateBuffer& buffer = m_doc->GetStateBuffer();
@@ -702,6 +776,7 @@ void CMainFrame::OnStepOnce() {
     if (IsRunInProgress() || !m_actions[kPause]->isChecked()) {
         return;
     }
+    ClearUndo();
     CSimulation& engine = m_doc->GetSimulation();
     engine.SetThreadCount(GetComputeThreadSetting());
     engine.StepOnce();
@@ -761,6 +836,11 @@ void CMainFrame::StopRun() {
 }
 
 void CMainFrame::TitleChanged() {
+    if (!m_doc->IsModified()) {
+        // Saved, or fresh: this is the state undo and redo lead back to.
+        m_undoStack.setClean();
+        m_savedSettingsRevision = m_doc->GetSettingsRevision();
+    }
     setWindowTitle(QString::fromStdString(m_doc->GetTitle()) + QStringLiteral(" - ruvo01"));
     const QString path = QString::fromStdString(m_doc->GetPathName());
     if (!path.isEmpty() && path != m_recentPath) {
@@ -790,7 +870,19 @@ void CMainFrame::AddToRecentFiles(const QString& path) {
     }
 }
 
+void CMainFrame::ScenarioReplaced() {
+    ClearUndo();
+    UpdateCommandStates();
+}
+
 void CMainFrame::OnUpdate(int hint, const CCelestialBody*) {
+    // An insert while paused has put the engine into the stopped state, and the next run starts
+    // afresh: the frame shows that, not the pause it left.
+    if (hint == kHintInserted && !IsRunInProgress() && m_actions[kPause]->isChecked() &&
+        m_doc->GetSimulation().GetRunState() == CSimulation::kStopped) {
+        SetPauseMark(false);
+        SetRunStatePane(kStoppedText);
+    }
     // The open scales panel shows the document's scales as they change (a zoom, a new or a
     // loaded scenario), wherever the user has not changed them.
     if (m_scalesPanel) {

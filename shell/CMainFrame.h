@@ -2,12 +2,14 @@
 
 #include "document/CDocumentHost.h"
 #include "document/CDocumentObserver.h"
+#include "document/CEditRecorder.h"
 #include "shell/CFileChooser.h"
 #include "shell/CRunThreads.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUndoStack>
 
 #include <functional>
 #include <map>
@@ -25,8 +27,9 @@ class QToolBar;
 // The main window: a splitter with the main pane (a simulation view or, later, a graph panel)
 // above the data page, three toolbars, five status panes, the menu bar and one action per
 // command. It controls a run on its two worker threads, hosts the document's file dialogs and
-// status bar, and stops a run before anything is destroyed. User-interface thread only.
-class CMainFrame : public QMainWindow, public CDocumentHost, public CDocumentObserver {
+// status bar, keeps the undo stack of the user's edits (recorded by the document's scenario
+// editor), and stops a run before anything is destroyed. User-interface thread only.
+class CMainFrame : public QMainWindow, public CDocumentHost, public CDocumentObserver, public CEditRecorder {
     Q_OBJECT
 public:
     // Command ids of the menus, toolbars and accelerators.
@@ -49,6 +52,8 @@ public:
         kObjectCopy = 32811,
         kObjectPaste = 32812,
         kObjectActive = 32773,
+        kEditUndo = 57643,
+        kEditRedo = 57644,
         kRun = 32786,
         kRunButton = 32798,
         kPause = 32801,
@@ -124,6 +129,15 @@ public:
     // The scales panel while "Ver Escalas" shows it, else null.
     CScalesDlg* GetScalesPanel() const;
 
+    // ---- Undo and redo.
+    // Undo and redo are offered only while no run is in progress; a run's start or resume, a
+    // single step and a new or read scenario empty the stack.
+    void OnUndo();
+    void OnRedo();
+    QUndoStack& GetUndoStack();
+    // Edits made during a run are not kept: the run moves the bodies on from them.
+    void Record(std::unique_ptr<CEdit> edit) override;
+
     // ---- Run control.
     void OnRun();
     void OnPause(); // after the pause action has toggled itself
@@ -146,6 +160,7 @@ public:
     bool ChooseSavePath(std::string& path) override;
     void StopRun() override;
     void TitleChanged() override;
+    void ScenarioReplaced() override;
     // Replaces the file dialogs (not owned); null restores them.
     void SetFileChooser(CFileChooser* chooser);
 
@@ -189,6 +204,12 @@ private:
     void MovePaneFocus();
     void ForwardToSimulationView(void (CRuvo01View::*tool)());
     void AddToRecentFiles(const QString& path);
+    // Empties the undo stack; a scenario modified by then has no clean state left on it.
+    void ClearUndo();
+    // After an undo or redo: the modified flag follows the stack back to the saved state when
+    // no setting outside it changed since the save; the windows show the result.
+    void AfterUndoRedo();
+    void UpdateUndoActions();
 
     CRuvo01Doc* m_doc = nullptr;
     QSplitter* m_splitter = nullptr;
@@ -210,4 +231,6 @@ private:
     int m_abortedRuns = 0;
     QString m_recentPath;               // the file last put at the head of the recent-file list
     QPointer<CScalesDlg> m_scalesPanel; // a child of the frame while shown
+    QUndoStack m_undoStack;
+    unsigned m_savedSettingsRevision = 0; // the document's settings revision at the last save
 };

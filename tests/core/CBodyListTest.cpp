@@ -208,3 +208,19 @@ TEST_F(CBodyListFixture, SwapExchangesBodiesIndexAndTime) {
     ASSERT_NE(other.FindById(7), nullptr);
     EXPECT_EQ(other.FindById(7)->GetPosition().x, 70.0);
 }
+
+// A body put back at its old place pushes the later ones back, and every id still finds its body.
+TEST_F(CBodyListFixture, InsertAtPutsTheBodyAtItsPlaceAndKeepsIdsFound) {
+    ASSERT_EQ(list.InsertAt(1, Body(9, 90.0)), 0);
+    EXPECT_EQ(Ids(list), (std::vector<int>{5, 9, 2, 7}));
+    for (int id : {5, 9, 2, 7}) {
+        ASSERT_NE(list.FindById(id), nullptr) << id;
+        EXPECT_EQ(list.FindById(id)->GetPosition().x, id * 10.0);
+        EXPECT_EQ(Ids(list)[static_cast<std::size_t>(list.IndexOfId(id))], id);
+    }
+    // Past the end (or no place) appends.
+    ASSERT_EQ(list.InsertAt(99, Body(70000, 1.0)), 0);
+    ASSERT_EQ(list.InsertAt(-1, Body(3, 30.0)), 0);
+    EXPECT_EQ(Ids(list), (std::vector<int>{5, 9, 2, 7, 70000, 3}));
+    EXPECT_EQ(list.IndexOfId(70000), 4);
+}

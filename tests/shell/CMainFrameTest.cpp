@@ -57,7 +57,9 @@ TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
         {"&Fichero",
          {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir+", "-", "Salir+"}},
         {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía", "Translación", "<"}},
-        {"&Objeto", {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo+"}},
+        {"&Objeto",
+         {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo+", "-", "Deshacer",
+          "Rehacer"}},
         {"Simulación", {"&Ejecutar+", "&Pausa+", "Parar+", "-", "Establecer Objetos Iniciales+"}},
         {"Opciones", {"Simulación", "Rastro", "-", "Ver Escalas+"}},
     };
