@@ -3,7 +3,7 @@
 // with the cycle rate and the resident memory at the start, after 100 cycles and at the end; then
 // the memory a large recording holds and what is left of it once it is cleared.
 //
-//   ruvo_soak [cycles] [--seed N] [--record-steps N]
+//   ruvo_soak [cycles] [--seed N] [--record-steps N] [--threads N]
 //
 // Exits 1 when any cycle broke an invariant (the first few are printed), 2 on a bad argument.
 
@@ -48,7 +48,7 @@ template <typename T> bool ParseWhole(std::string_view text, T& out) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "uso: ruvo_soak [ciclos] [--seed N] [--record-steps N]\n");
+    std::fprintf(stderr, "uso: ruvo_soak [ciclos] [--seed N] [--record-steps N] [--threads N]\n");
     return 2;
 }
 
@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
             if (!ParseWhole(argv[++i], recordSteps)) {
                 return Usage();
             }
+        } else if (arg == "--threads" && i + 1 < argc) {
+            if (!ParseWhole(argv[++i], options.threads)) {
+                return Usage();
+            }
         } else if (!ParseWhole(arg, cycles)) {
             return Usage();
         }
@@ -98,8 +102,9 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double atEnd = ResidentMegabytes();
-        std::printf("semilla %llu, escenas de 40 y 200 cuerpos\n",
-                    static_cast<unsigned long long>(options.seed));
+        std::printf("semilla %llu, escenas de 40 y 200 cuerpos, hilos de calculo %s\n",
+                    static_cast<unsigned long long>(options.seed),
+                    options.threads > 0 ? std::to_string(options.threads).c_str() : "automatico");
         std::printf("%d ciclos en %.1f s: %.1f ciclos/s\n", cycles, seconds,
                     seconds > 0.0 ? cycles / seconds : 0.0);
         if (cycles >= kEarlyCycles) {

@@ -53,6 +53,7 @@ CRunSoak::CRunSoak(const Options& options) : m_options(options), m_random(option
     }
     m_options.cyclesPerScene = std::max(1, m_options.cyclesPerScene);
     m_previousSink = CMessageSink::Install(this);
+    m_doc.GetSimulation().SetThreadCount(m_options.threads);
     LoadNextScene();
 }
 

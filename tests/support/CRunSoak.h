@@ -29,6 +29,7 @@ public:
         std::vector<int> sceneSizes{40, 200}; // bodies of the scenes loaded in turn
         int cyclesPerScene = 50;              // a new scene (and an empty history) after this many
         int waitMilliseconds = 10000;         // how long a stop, a pause or a state is waited for
+        int threads = 0;                      // force-loop threads of every run and step (0 = automatic)
     };
     struct Cycle {
         int number = 0;                    // 1 for the first cycle
