@@ -1,9 +1,12 @@
 #include "shell/CMainFrame.h"
 
+#include "core/CMessageSink.h"
 #include "core/CSimulation.h"
 #include "core/CStateBuffer.h"
 #include "dialogs/CActiveObjectDlg.h"
+#include "dialogs/CObjectPropertiesDlg.h"
 #include "dialogs/CScalesDlg.h"
+#include "dialogs/CSimulationPropertiesDlg.h"
 #include "document/CRuvo01Doc.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
@@ -152,11 +155,17 @@ void CMainFrame::CreateActions() {
     AddAction(kViewEnergy, QStringLiteral("&Energía"));
     AddAction(kViewTranslation, QStringLiteral("Translación"));
 
-    AddAction(kObjectInsert, QStringLiteral("&Insertar"));
-    AddAction(kObjectModify, QStringLiteral("Modificar"));
-    AddAction(kObjectDelete, QStringLiteral("&Borrar"));
-    AddAction(kObjectCopy, QStringLiteral("&Copiar"));
-    AddAction(kObjectPaste, QStringLiteral("&Pegar"));
+    connect(AddAction(kObjectInsert, QStringLiteral("&Insertar")), &QAction::triggered, this,
+            &CMainFrame::OnObjectInsert);
+    connect(AddAction(kObjectModify, QStringLiteral("Modificar")), &QAction::triggered, this,
+            &CMainFrame::OnObjectModify);
+    connect(AddAction(kObjectDelete, QStringLiteral("&Borrar")), &QAction::triggered, this,
+            &CMainFrame::OnObjectDelete);
+    // With no simulation view in the main pane there is nothing to copy from: nothing happens.
+    connect(AddAction(kObjectCopy, QStringLiteral("&Copiar")), &QAction::triggered, this,
+            [this] { ForwardToSimulationView(&CRuvo01View::OnEditCopy); });
+    connect(AddAction(kObjectPaste, QStringLiteral("&Pegar")), &QAction::triggered, this,
+            [this] { ForwardToSimulationView(&CRuvo01View::OnEditPaste); });
     connect(AddAction(kObjectActive, QStringLiteral("&Activo")), &QAction::triggered, this,
             &CMainFrame::OnObjectActive);
     QAction* undo = AddAction(kEditUndo, QStringLiteral("Deshacer"));
@@ -181,7 +190,8 @@ void CMainFrame::CreateActions() {
     connect(AddAction(kSetInitial, QStringLiteral("Establecer Objetos Iniciales")), &QAction::triggered, this,
             [this] { m_doc->GetEditor().SetInitialFromWorking(); });
 
-    AddAction(kOptionsSimulation, QStringLiteral("Simulación"));
+    connect(AddAction(kOptionsSimulation, QStringLiteral("Simulación")), &QAction::triggered, this,
+            &CMainFrame::OnOptionsSimulation);
     connect(AddAction(kOptionsTrail, QStringLiteral("Rastro"), QString(), true), &QAction::triggered, this,
             &CMainFrame::OnTrail);
     connect(AddAction(kOptionsScales, QStringLiteral("Ver Escalas"), QString(), true), &QAction::triggered,
@@ -462,36 +472,105 @@ QToolBar* CMainFrame::GetToolBar(int resource) const {
 
 void CMainFrame::UpdateCommandStates() {
     const bool running = IsRunInProgress();
-    const bool simulationView = GetSimulationView() != nullptr;
+    CRuvo01View* view = GetSimulationView();
+    const bool simulationView = view != nullptr;
+    // The main pane holds a simulation view or a graph panel.
+    const bool graphPanel = !simulationView;
     const bool paused = m_actions[kPause]->isChecked();
     const bool bodies = m_doc->GetBodyCount() > 0;
-    const auto enable = [this](std::initializer_list<int> commands, bool on) {
-        for (int command : commands) {
-            m_actions[command]->setEnabled(on);
-        }
+    const bool copied = simulationView && view->HasCopiedBody();
+    struct Row {
+        std::initializer_list<int> commands;
+        bool available;
     };
-    enable({kFileNewScenario, kFileOpenScenario, kFileSaveScenario, kFileSaveScenarioAs, kAppExit, kAppAbout,
-            kSetInitial, kFrameworkNew, kFrameworkOpen, kFrameworkSave, kNextPane, kPreviousPane,
-            kObjectActive, kOptionsScales},
-           true);
-    // The picture printed is the one the user sees, also while a run is drawn.
-    enable({kFilePrint, kFrameworkPrint}, simulationView);
-    enable({kRun, kRunButton}, simulationView && !running);
-    enable({kPause, kRecord, kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}, simulationView);
-    enable({kStop, kStopButton}, simulationView && !paused);
-    enable({kStepOnce}, simulationView && paused && !running);
-    enable({kViewSimulation2d}, !running);
-    enable({kOptionsTrail}, bodies);
-    // Commands whose windows and dialogs are not part of the program yet.
-    enable({kViewSimulation3d, kViewEnergy, kViewTranslation, kObjectInsert, kObjectModify, kObjectDelete,
-            kObjectCopy, kObjectPaste, kOptionsSimulation, kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY,
-            kMovePlusZ, kMoveMinusZ},
-           false);
+    // Which command is offered when: one line per row of the menus' and the run controls' tables.
+    const Row rows[] = {
+        {{kFileNewScenario, kFileOpenScenario, kFileSaveScenario, kFileSaveScenarioAs}, true},
+        {{kFrameworkNew, kFrameworkOpen, kFrameworkSave}, true},
+        // The picture printed is the one the user sees, also while a run is drawn.
+        {{kFilePrint, kFrameworkPrint}, simulationView},
+        {{kAppExit, kAppAbout}, true},
+        {{kViewSimulation2d}, !running},
+        {{kViewSimulation3d}, false},             // no 3D view yet; then: !running
+        {{kViewEnergy, kViewTranslation}, false}, // no graph panels yet; then: !running
+        {{kObjectInsert, kObjectModify, kObjectDelete, kObjectCopy}, true},
+        {{kObjectPaste}, copied},
+        {{kObjectActive}, true},
+        {{kSetInitial}, true},
+        {{kOptionsSimulation}, true},
+        {{kOptionsTrail}, bodies},
+        {{kOptionsScales}, true},
+        {{kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}, simulationView},
+        {{kRun, kRunButton}, simulationView && !running},
+        {{kPause, kRecord}, !graphPanel},
+        {{kStop, kStopButton}, !graphPanel && !paused},
+        {{kStepOnce}, !graphPanel && paused && !running},
+        {{kEditUndo}, !running && m_undoStack.canUndo()},
+        {{kEditRedo}, !running && m_undoStack.canRedo()},
+        {{kNextPane, kPreviousPane}, true},
+        {{kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ}, false}, // 3D nudges
+    };
+    for (const Row& row : rows) {
+        for (int command : row.commands) {
+            m_actions[command]->setEnabled(row.available);
+        }
+    }
     // Recording switches itself off when its memory runs out; the button follows the engine.
     m_actions[kRecord]->setChecked(m_doc->GetSimulation().GetRecording() != 0);
     m_actions[kOptionsTrail]->setChecked(m_doc->GetTrailOption() != 0);
     m_actions[kOptionsScales]->setChecked(!m_scalesPanel.isNull());
     UpdateUndoActions();
+}
+
+void CMainFrame::OnObjectInsert() {
+    CCelestialBody body;
+    if (CObjectPropertiesDlg::InsertNewBody(*m_doc, this, body) != 1) {
+        return;
+    }
+    // A refused body (1000 already) is said by the editor.
+    m_doc->GetEditor().InsertBody(body, CScenarioEditor::kInsert);
+    RefreshStatusBar();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnObjectModify() {
+    // Copies only: during a run the compute thread rewrites the stored records.
+    CCelestialBody active;
+    if (m_doc->GetActiveBodyCopy(active) != 0) {
+        CMessageSink::ShowMessage("NO hay ningun objeto seleccionado");
+        return;
+    }
+    // The dialog applies only the fields the user changed, onto the body as it is at OK.
+    CCelestialBody edited;
+    if (CObjectPropertiesDlg::ModifyBodyById(*m_doc, active.GetId(), this, edited) != 1) {
+        return;
+    }
+    m_doc->GetEditor().ModifyBody(edited, CScenarioEditor::kModify);
+    RefreshStatusBar();
+    RefreshDataPage();
+}
+
+void CMainFrame::OnObjectDelete() {
+    CCelestialBody active;
+    if (m_doc->GetActiveBodyCopy(active) != 0) {
+        CMessageSink::ShowMessage("NO hay objecto celeste seleccionado");
+        return;
+    }
+    const std::string question = std::string("Confirmar borrar el objeto celeste: ") + active.GetNameText();
+    if (CMessageSink::AskYesNo(question) != CMessageSink::kYes) {
+        return;
+    }
+    m_doc->GetEditor().DeleteBody(active.GetId(), CScenarioEditor::kDelete);
+    RefreshStatusBar();
+    RefreshDataPage();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnOptionsSimulation() {
+    // Stores the time step and applies the frame itself; the status bar follows.
+    CSimulationPropertiesDlg::EditSimulation(*m_doc, this);
+    RefreshStatusBar();
+    RefreshDataPage();
 }
 
 // ---- Undo and redo.

@@ -199,6 +199,10 @@ private:
     void OnScalesNotify(CScalesDlg* panel, int item);
     void ApplyScales(const CScalesDlg& panel);
     void OnObjectActive();
+    void OnObjectInsert();
+    void OnObjectModify();
+    void OnObjectDelete();
+    void OnOptionsSimulation();
     void OnFilePrint();
     void OnOptionsMenuAboutToShow();
     void MovePaneFocus();

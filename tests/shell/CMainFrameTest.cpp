@@ -58,10 +58,10 @@ TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
          {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir+", "-", "Salir+"}},
         {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía", "Translación", "<"}},
         {"&Objeto",
-         {"&Insertar", "Modificar", "&Borrar", "-", "&Copiar", "&Pegar", "-", "&Activo+", "-", "Deshacer",
+         {"&Insertar+", "Modificar+", "&Borrar+", "-", "&Copiar+", "&Pegar", "-", "&Activo+", "-", "Deshacer",
           "Rehacer"}},
         {"Simulación", {"&Ejecutar+", "&Pausa+", "Parar+", "-", "Establecer Objetos Iniciales+"}},
-        {"Opciones", {"Simulación", "Rastro", "-", "Ver Escalas+"}},
+        {"Opciones", {"Simulación+", "Rastro", "-", "Ver Escalas+"}},
     };
     const QList<QAction*> menus = Frame()->menuBar()->actions();
     ASSERT_EQ(menus.size(), static_cast<qsizetype>(std::size(expected)));
