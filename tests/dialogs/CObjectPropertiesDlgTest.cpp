@@ -269,6 +269,24 @@ TEST_F(CObjectPropertiesDlgTest, UnitChangesConvertThroughSILocale) {
     }
 }
 
+// A unit change reads only the numbers its box governs: one that is not a number is refused
+// there and shown again as the quantity it stood for; a text elsewhere is left as typed.
+TEST_F(CObjectPropertiesDlgTest, AUnitChangeRefusesWhatIsNotANumberAndKeepsTheQuantityLocale) {
+    Dlg dialog(&m_doc);
+    Show(dialog);
+    Type(dialog, Dlg::kX, QStringLiteral("3e3"));
+    ChooseUnit(dialog, Dlg::kPositionUnit, kKm);
+    Type(dialog, Dlg::kX, QStringLiteral("1,5"));
+    Type(dialog, Dlg::kY, QStringLiteral("inf"));
+    Type(dialog, Dlg::kMass, QStringLiteral("abc"));
+    ChooseUnit(dialog, Dlg::kPositionUnit, 0);
+    EXPECT_EQ(m_sink.Messages(),
+              (std::vector<std::string>{"Introduzca un número.", "Introduzca un número."}));
+    EXPECT_EQ(Text(dialog, Dlg::kX), "3000");
+    EXPECT_EQ(Text(dialog, Dlg::kY), "0");
+    EXPECT_EQ(Text(dialog, Dlg::kMass), "abc");
+}
+
 TEST_F(CObjectPropertiesDlgTest, NumbersAreRelativeToTheFrameLocale) {
     const CVector3 origin(1.0e11, 0, 0);
     const CVector3 frameVelocity(0, 0, 3.0e4);
