@@ -20,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -574,6 +576,57 @@ TEST_F(CObjectPropertiesDlgTest, OkAppliesOnlyTheChangedFieldsOntoTheBodyAsItIsA
         ExpectSameBody(out, expected);
         EXPECT_TRUE(m_sink.Messages().empty());
     }
+}
+
+// The same with a real run on its own threads: the dialog opens, reads and hands back copies
+// while the compute thread moves the body on.
+TEST_F(CObjectPropertiesDlgTest, ModifyingDuringARunTakesTheBodyAsItIsAtOk) {
+    // From the absolute origin, where a dialog that wrote back what it opened with would hand
+    // over the very position and velocity of its opening.
+    Insert("Sol", {0, 0, 0}, {0, 0, 0}, 1.989e30);
+    const int earth = Insert("Tierra", {kAu, 0, 0}, {0, 0, 2.98e4}, 5.98e24);
+    CSimulation& engine = m_doc.GetSimulation();
+    CStateBuffer& buffer = m_doc.GetStateBuffer();
+    std::thread display([&] {
+        CBodyList state;
+        while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
+        }
+    });
+    std::thread compute([&] { engine.Run(buffer); });
+    // Waits (within a guard against a broken engine) until the run has gone past time.
+    auto runPast = [&](double time) {
+        for (int i = 0; i < 10000 && engine.GetSimulatedTime() <= time; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return engine.GetSimulatedTime() > time;
+    };
+    ASSERT_TRUE(runPast(0.0));
+
+    CCelestialBody atOpen;
+    CCelestialBody out;
+    const int result = RunModal([&] { return Dlg::ModifyBodyById(m_doc, earth, nullptr, out); },
+                                [&](Dlg& d) {
+                                    atOpen = d.GetBody();             // the copy the dialog opened on
+                                    ChooseUnit(d, Dlg::kMassUnit, 1); // "Tierra"
+                                    Type(d, Dlg::kMass, QStringLiteral("2"));
+                                    EXPECT_TRUE(runPast(engine.GetSimulatedTime()));
+                                    Click(d, Dlg::kOk);
+                                });
+    EXPECT_EQ(m_doc.ModifyBody(out), 0);
+    engine.RequestPause();
+    compute.join();
+    buffer.Abort(); // the display may still wait for a state that no step will put
+    display.join();
+    buffer.ClearAbort();
+
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(out.GetMass(), 2 * 5.98e24);
+    EXPECT_STREQ(out.GetNameText(), "Tierra");
+    // The position and velocity of the moment of OK, not of the dialog's opening.
+    EXPECT_NE(out.GetPosition(), atOpen.GetPosition());
+    EXPECT_NE(out.GetVelocity(), atOpen.GetVelocity());
+    EXPECT_EQ(Stored(earth).GetMass(), 2 * 5.98e24);
+    EXPECT_TRUE(m_sink.Messages().empty());
 }
 
 TEST_F(CObjectPropertiesDlgTest, ModifyingABodyThatIsGoneGivesNothing) {
