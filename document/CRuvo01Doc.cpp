@@ -117,11 +117,11 @@ int CRuvo01Doc::GetBodyCopyById(int id, CCelestialBody& out) const {
 }
 
 CCelestialBody* CRuvo01Doc::GetBodyById(int id) {
-    return m_engine.GetBodyById(id);
+    return IsRunning() ? nullptr : m_engine.GetBodyById(id);
 }
 
 CCelestialBody* CRuvo01Doc::GetBodyAt(int index) {
-    return m_engine.GetBodyPtr(index);
+    return IsRunning() ? nullptr : m_engine.GetBodyPtr(index);
 }
 
 int CRuvo01Doc::ModifyBody(const CCelestialBody& body) {
@@ -152,6 +152,9 @@ int CRuvo01Doc::DeleteBody(int id) {
 }
 
 CCelestialBody* CRuvo01Doc::GetActiveBody() {
+    if (IsRunning()) {
+        return nullptr;
+    }
     const int id = m_activeBodyId.load();
     CCelestialBody* body = id >= 0 ? m_engine.GetBodyById(id) : nullptr;
     m_hasActiveBody = body != nullptr;

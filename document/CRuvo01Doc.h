@@ -55,11 +55,13 @@ public:
     int GetBodyCount() const;                               // any thread
     int GetBodyCopy(int index, CCelestialBody& out) const;  // any thread: 0 or -1
     int GetBodyCopyById(int id, CCelestialBody& out) const; // any thread: 0 or -1
-    CCelestialBody* GetBodyById(int id);                    // stored body; not while a run is in progress
-    CCelestialBody* GetBodyAt(int index);                   // stored body; not while a run is in progress
+    // The stored bodies, for a stopped or paused scenario only: while a run is in progress the
+    // compute thread rewrites them, so these give none then and callers take copies instead.
+    CCelestialBody* GetBodyById(int id);
+    CCelestialBody* GetBodyAt(int index);
     int ModifyBody(const CCelestialBody& body);
-    int DeleteBody(int id); // hints 2 and 5; -1 (no hint) when no body has the id
-    CCelestialBody* GetActiveBody();
+    int DeleteBody(int id);          // hints 2 and 5; -1 (no hint) when no body has the id
+    CCelestialBody* GetActiveBody(); // the stored active body; none while a run is in progress
     // Any thread: copy of the active body; 0, or -1 when there is none.
     int GetActiveBodyCopy(CCelestialBody& out) const;
     int GetActiveBodyId() const; // any thread: the active body's id, -1 when there is none

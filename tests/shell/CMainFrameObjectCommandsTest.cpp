@@ -319,6 +319,37 @@ TEST_F(CMainFrameObjectCommands, ModifyAppliesOnlyTheChangedFieldsOntoTheBodyAsI
     EXPECT_EQ(earth.GetVelocity(), moved.GetVelocity());
 }
 
+// During a run the commands work on copies: the stored records belong to the compute thread, and
+// the document hands out no pointer into them.
+TEST_F(CMainFrameObjectCommands, ModifyAndDeleteWorkDuringARunOnCopies) {
+    StartWithViews();
+    InsertSolarThroughEditor();
+    Doc()->SetActiveBodyById(1);
+    Trigger(CMainFrame::kRun);
+    ASSERT_TRUE(WaitUntil([&] { return Engine().GetSimulatedTime() > 0; }));
+    EXPECT_EQ(Doc()->GetBodyById(1), nullptr);
+    EXPECT_EQ(Doc()->GetBodyAt(0), nullptr);
+    EXPECT_EQ(Doc()->GetActiveBody(), nullptr);
+    CCelestialBody copy;
+    EXPECT_EQ(Doc()->GetActiveBodyCopy(copy), 0);
+
+    WithDialog<CObjectPropertiesDlg>(CMainFrame::kObjectModify, [](CObjectPropertiesDlg& dialog) {
+        Edit(dialog, CObjectPropertiesDlg::kMass)->setText(QStringLiteral("2"));
+        dialog.accept();
+    });
+    EXPECT_TRUE(Frame()->IsRunInProgress());
+    Doc()->SetActiveBodyById(2);
+    m_sink->SetAnswer(CMessageSink::kYes);
+    Trigger(CMainFrame::kObjectDelete);
+    EXPECT_EQ(m_sink->Questions(), std::vector<std::string>{"Confirmar borrar el objeto celeste: Marte"});
+    Trigger(CMainFrame::kPause);
+    ASSERT_FALSE(Frame()->IsRunInProgress());
+    EXPECT_EQ(Doc()->GetBodyCount(), 2);
+    EXPECT_EQ(Stored(1).GetMass(), 2.0);
+    EXPECT_NE(Doc()->GetBodyById(1), nullptr);
+    EXPECT_EQ(Frame()->GetUndoStack().count(), 0); // the run moved on from both edits
+}
+
 // "&Borrar" asks first; No keeps the body, Yes deletes it as one step.
 TEST_F(CMainFrameObjectCommands, DeleteAsksWithTheNameAndDeletesOnlyOnYes) {
     StartWithViews();
