@@ -553,6 +553,9 @@ int CSimulation::ResetSimulatedTime() {
     }
     m_simulatedTime.store(0.0);
     m_working.SetTime(0.0);
+    // The recording belongs to the old clock: kept, its records would stand before the new ones.
+    std::lock_guard guard(m_recordingLock);
+    m_history.DeleteAll();
     return 0;
 }
 

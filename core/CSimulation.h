@@ -92,9 +92,9 @@ public:
     // Any thread: whether the last Run or StepOnce ended on a step whose results were not finite.
     bool EndedOnNonFiniteState() const;
     double GetSimulatedTime() const; // any thread; seconds
-    // User-interface thread: the clock back to 0 s for a scenario that starts afresh (a stop
-    // keeps the time reached, and a pause while stopped goes on from it). 0, or -1 (nothing
-    // changed) while a run is in progress.
+    // User-interface thread: the clock back to 0 s, and the recording emptied, for a scenario that
+    // starts afresh (a stop keeps the time reached, and a pause while stopped goes on from it). 0,
+    // or -1 (nothing changed) while a run is in progress.
     int ResetSimulatedTime();
     // The next Run ends, as a pause does, after exactly steps steps; steps < 0 removes the limit.
     // That Run consumes the budget, and hands every state it made to the display before the end

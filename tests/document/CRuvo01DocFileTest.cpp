@@ -294,17 +294,24 @@ TEST_F(CRuvo01DocFileTest, ANewOrLoadedScenarioStartsItsClockAtZero) {
         SCOPED_TRACE(c.name);
         m_doc.ResetScenario();
         Insert("Sol", 2e30);
+        engine.SetRecording(1);
         engine.StepOnce();
         engine.StepOnce();
         ASSERT_GT(engine.GetSimulatedTime(), 0.0);
+        ASSERT_EQ(2, engine.GetHistoryCount());
         ASSERT_EQ(0, c.command(m_doc));
         EXPECT_EQ(0.0, engine.GetSimulatedTime());
+        // Records of the old clock would come before the new scenario's first ones.
+        EXPECT_EQ(0, engine.GetHistoryCount());
         if (m_doc.GetBodyCount() == 0) {
             Insert("Sol", 2e30);
         }
         // A single step after a pause while stopped goes on from the new scenario's clock.
         engine.StepOnce();
         EXPECT_EQ(m_doc.GetTimeStep().GetValueSI(), engine.GetSimulatedTime());
+        ASSERT_EQ(1, engine.GetHistoryCount());
+        EXPECT_EQ(m_doc.GetTimeStep().GetValueSI(), engine.GetHistoryState(0)->GetTime());
+        engine.SetRecording(0);
     }
 }
 
