@@ -207,21 +207,18 @@ void CSimulationPropertiesDlg::accept() {
     }
     Store(value);
     if (m_doc) {
-        switch (GetFrameKind()) {
-        case 0:
-            m_doc->SetReferenceFrame(0, -1);
-            break;
-        case 1:
-            m_doc->SetReferenceFrame(1, -1);
-            break;
-        case 2:
+        int kind = GetFrameKind();
+        int id = -1;
+        if (kind == 2) {
             // "Objeto Celeste" with no body to choose leaves the frame as it was.
-            if (m_bodyList->currentIndex() >= 0) {
-                m_doc->SetReferenceFrame(2, m_bodyList->currentData().toInt());
-            }
-            break;
-        default:
-            break;
+            kind = m_bodyList->currentIndex() >= 0 ? 2 : -1;
+            id = kind == 2 ? m_bodyList->currentData().toInt() : -1;
+        }
+        // The frame as it was is no change: the scenario stays unmodified.
+        const bool same =
+            kind == m_doc->GetReferenceFrameMode() && id == m_doc->GetSimulation().GetChosenBodyId();
+        if (kind >= 0 && !same) {
+            m_doc->SetReferenceFrame(kind, id);
         }
     }
     m_accepted = true;
@@ -236,7 +233,12 @@ int CSimulationPropertiesDlg::EditSimulation(CRuvo01Doc& doc, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted) {
         return 0;
     }
-    doc.SetTimeStep(dialog.GetTimeStep());
+    const CTimeMeasure step = dialog.GetTimeStep();
+    const CTimeMeasure before = doc.GetTimeStep();
+    // The step as it was is no change: the scenario stays unmodified.
+    if (step.GetUnit() != before.GetUnit() || step.GetValue() != before.GetValue()) {
+        doc.SetTimeStep(step);
+    }
     doc.RefreshStatusBar();
     return 1;
 }

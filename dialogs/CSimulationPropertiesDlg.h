@@ -54,8 +54,9 @@ public:
     CTimeMeasure GetTimeStep() const;
 
     // The whole command: prepares the dialog from the document, runs it and, after OK, stores
-    // the time step and refreshes the status bar (the frame is already applied). 1 after OK,
-    // 0 after Cancel.
+    // the time step and refreshes the status bar (the frame is already applied). A step or frame
+    // the user left as it was is not stored again, so OK alone does not mark the scenario
+    // modified. 1 after OK, 0 after Cancel.
     static int EditSimulation(CRuvo01Doc& doc, QWidget* parent);
 
 public slots:

@@ -328,4 +328,42 @@ TEST_F(CSimulationPropertiesDlgTest, OkAppliesTheChosenFrame) {
     EXPECT_TRUE(m_sink.Messages().empty());
 }
 
+// OK stores only what changed: confirming the step and frame as they were leaves the scenario
+// unmodified and its settings where the undo history expects them.
+TEST_F(CSimulationPropertiesDlgTest, OkLeavesWhatDidNotChangeAlone) {
+    struct Case {
+        const char* label;
+        std::function<void(Dlg&)> act;
+        bool modified; // the step was stored
+        bool moved;    // some setting was stored (step or frame)
+        double stepSI; // seconds, after OK
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Dlg&) {}, false, false, 3600.0},
+        {"the same step typed again", [](Dlg& d) { TypeTime(d, QStringLiteral("1")); }, false, false, 3600.0},
+        {"the same frame chosen again", [](Dlg& d) { Click(d, Dlg::kBody); }, false, false, 3600.0},
+        {"another unit", [](Dlg& d) { ChooseUnit(d, kMin); }, true, true, 3600.0},
+        {"another step", [](Dlg& d) { TypeTime(d, QStringLiteral("2")); }, true, true, 7200.0},
+        {"another frame", [](Dlg& d) { Click(d, Dlg::kCentreOfMass); }, false, true, 3600.0},
+    };
+    const int sol = Insert("Sol");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_doc.SetReferenceFrame(2, sol);
+        CTimeMeasure hour;
+        hour.SetUnit(kHora);
+        hour.SetValue(1.0);
+        m_doc.SetTimeStep(hour);
+        m_doc.SetModified(false);
+        const unsigned revision = m_doc.GetSettingsRevision();
+        RunCommand([&](Dlg& d) {
+            c.act(d);
+            Click(d, Dlg::kOk);
+        });
+        EXPECT_EQ(m_doc.IsModified(), c.modified);
+        EXPECT_EQ(m_doc.GetSettingsRevision() != revision, c.moved);
+        EXPECT_NEAR(m_doc.GetTimeStep().GetValueSI(), c.stepSI, 1e-9);
+    }
+}
+
 } // namespace
