@@ -621,8 +621,11 @@ void CMainFrame::ClearUndo() {
 
 void CMainFrame::UpdateUndoActions() {
     const bool running = IsRunInProgress();
-    const auto name = [](const QString& verb, const QString& step) {
-        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    // A body's "&" is a letter of its name, not a mnemonic.
+    const auto name = [](const QString& verb, QString step) {
+        return step.isEmpty()
+                   ? verb
+                   : verb + QLatin1Char(' ') + step.replace(QLatin1Char('&'), QStringLiteral("&&"));
     };
     m_actions[kEditUndo]->setText(name(QStringLiteral("Deshacer"), m_undoStack.undoText()));
     m_actions[kEditRedo]->setText(name(QStringLiteral("Rehacer"), m_undoStack.redoText()));

@@ -95,6 +95,13 @@ TEST_F(CMainFrameUndo, TheItemsNameTheStepAndTheKeysTakeItBackAndDoItAgain) {
     EXPECT_FALSE(Enabled(CMainFrame::kEditRedo));
 }
 
+// A name is shown as it is written, "&" included.
+TEST_F(CMainFrameUndo, AnAmpersandInTheNameIsNoMnemonic) {
+    ASSERT_TRUE(Start());
+    InsertNamed("Tierra & Luna");
+    EXPECT_EQ(Text(CMainFrame::kEditUndo), QStringLiteral("Deshacer Insertar Tierra && Luna"));
+}
+
 // Something done outside the stack that the file or the picture keeps.
 struct OutsideChange {
     const char* name;
