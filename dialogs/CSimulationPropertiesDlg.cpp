@@ -150,17 +150,7 @@ void CSimulationPropertiesDlg::FillBodies() {
 }
 
 const char* CSimulationPropertiesDlg::Check(const QString& text, double& value) const {
-    if (CNumberField::Parse(text, value) != CNumberField::kNumber) {
-        return CNumberField::kNotANumberMessage;
-    }
-    switch (m_timeCombo->CheckScale(value)) {
-    case CMeasure::kUsable:
-        return nullptr;
-    case CMeasure::kNotPositive:
-        return kNotPositiveMessage;
-    default:
-        return CNumberField::kNotANumberMessage;
-    }
+    return CNumberField::CheckMeasure(text, *m_timeCombo, value);
 }
 
 void CSimulationPropertiesDlg::Store(double value) {

@@ -36,9 +36,6 @@ public:
     static constexpr int kTimeValue = 1046;
     static constexpr int kTimeUnit = 1011;
 
-    // A step of zero or less would never move the scenario on, or run it backwards.
-    static constexpr const char* kNotPositiveMessage = "Introduzca un número mayor que cero.";
-
     // doc must outlive the dialog. The body list is read here; the reference body is selected
     // in it when the dialog first shows.
     explicit CSimulationPropertiesDlg(CRuvo01Doc* doc, QWidget* parent = nullptr);
