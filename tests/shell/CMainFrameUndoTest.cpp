@@ -166,6 +166,86 @@ TEST_P(CMainFrameUndoModified, TheModifiedFlagFollowsTheStackBackToTheSave) {
 INSTANTIATE_TEST_SUITE_P(Outside, CMainFrameUndoModified, ::testing::ValuesIn(kOutsideChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One edit of each kind the stack keeps, made through the editor as the commands and views make it.
+struct EditKind {
+    const char* name;
+    std::function<void(CRuvo01Doc&)> edit;
+};
+
+void PrintTo(const EditKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+const EditKind kEditKinds[] = {
+    {"Insert",
+     [](CRuvo01Doc& doc) {
+         CCelestialBody moon = MakeBody("Luna", 7.35e22, CVector3(1.5e11, 0, 0), CVector3(0, 0, 3e4));
+         doc.GetEditor().InsertBody(moon);
+     }},
+    {"Paste",
+     [](CRuvo01Doc& doc) {
+         CCelestialBody copy;
+         doc.GetBodyCopyById(1, copy);
+         copy.SetPosition(2e11, 0, 1e10);
+         doc.GetEditor().InsertBody(copy, CScenarioEditor::kPaste);
+     }},
+    {"Modify",
+     [](CRuvo01Doc& doc) {
+         CCelestialBody earth;
+         doc.GetBodyCopyById(1, earth);
+         earth.SetName("Terra");
+         earth.SetRadius(7e6);
+         doc.GetEditor().ModifyBody(earth);
+     }},
+    {"Delete", [](CRuvo01Doc& doc) { doc.GetEditor().DeleteBody(0); }},
+    {"DragBody",
+     [](CRuvo01Doc& doc) {
+         CCelestialBody atStart;
+         doc.GetBodyCopyById(2, atStart);
+         doc.GetBodyById(2)->SetPosition(1e11, 0, 1e11);
+         doc.UpdateAllViews(CDocumentObserver::kHintPositionDragged, doc.GetBodyById(2));
+         doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintPositionDragged);
+     }},
+    {"DragVelocity",
+     [](CRuvo01Doc& doc) {
+         CCelestialBody atStart;
+         doc.GetBodyCopyById(2, atStart);
+         doc.GetBodyById(2)->SetVelocity(CVector3(1e4, 0, 0));
+         doc.UpdateAllViews(CDocumentObserver::kHintVelocityDragged, doc.GetBodyById(2));
+         doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintVelocityDragged);
+     }},
+    {"SetInitial", [](CRuvo01Doc& doc) { doc.GetEditor().SetInitialFromWorking(); }},
+    {"Trail", [](CRuvo01Doc& doc) { doc.GetEditor().SetTrailForAll(1); }},
+};
+
+class CMainFrameUndoKinds : public CMainFrameUndo, public ::testing::WithParamInterface<EditKind> {};
+
+// Through the frame's items, each kind of step leaves the saved scenario exactly and unmodified,
+// and redo leaves exactly what the edit made, as modified as the edit left it.
+TEST_P(CMainFrameUndoKinds, UndoAndRedoRestoreTheScenarioAndTheModifiedFlag) {
+    StartWithChooser();
+    InsertSolarBodies(*Doc());
+    // A drag leaves the working record apart from the initial one: the undo must keep both apart.
+    Doc()->GetBodyById(1)->SetPosition(1.4e11, 0, 2e10);
+    SaveAs("guardado.rvm");
+    const ScenarioLists saved = CaptureLists(*Doc());
+    GetParam().edit(*Doc());
+    ASSERT_EQ(Frame()->GetUndoStack().count(), 1);
+    const ScenarioLists edited = CaptureLists(*Doc());
+    const bool modifiedByEdit = Doc()->IsModified();
+    for (int round = 0; round < 2; ++round) {
+        Trigger(CMainFrame::kEditUndo);
+        EXPECT_EQ(ScenarioDifferences(saved, CaptureLists(*Doc())), "") << round;
+        EXPECT_FALSE(Doc()->IsModified()) << round;
+        Trigger(CMainFrame::kEditRedo);
+        EXPECT_EQ(ScenarioDifferences(edited, CaptureLists(*Doc())), "") << round;
+        EXPECT_EQ(Doc()->IsModified(), modifiedByEdit) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CMainFrameUndoKinds, ::testing::ValuesIn(kEditKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class CMainFrameUndoCleared;
 
 // What moves the scenario on or replaces it leaves nothing to take back.
