@@ -186,13 +186,14 @@ TEST_F(CSimulationPropertiesDlgTest, RefusesStepsThatAreNotPositiveNumbersLocale
         int unit;
         const char* message;
     };
-    const std::vector<Case> cases =
-        {
-            {"0", kHora, kPositive},   {"-1", kHora, kPositive}, {"-0", kMin, kPositive},
-            {"nan", kHora, kNumber},   {"inf", kHora, kNumber},  {"-inf", kHora, kNumber},
-            {"1e999", kHora, kNumber}, {"abc", kHora, kNumber},  {"", kHora, kNumber},
-            {"1,5", kHora, kNumber},   {"1e306", kAno, kNumber}, // finite as typed, not in seconds
-        };
+    const std::vector<Case> cases = {
+        {"0", kHora, kPositive},      {"-1", kHora, kPositive}, {"-0", kMin, kPositive},
+        {"1e-400", kHora, kPositive}, // too small to be told from zero
+        {"1e-310", kHora, kPositive}, // a denormal
+        {"nan", kHora, kNumber},      {"inf", kHora, kNumber},  {"-inf", kHora, kNumber},
+        {"1e999", kHora, kNumber},    {"abc", kHora, kNumber},  {"", kHora, kNumber},
+        {"1,5", kHora, kNumber},      {"1e306", kAno, kNumber}, // finite as typed, not in seconds
+    };
     Insert("Sol");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
