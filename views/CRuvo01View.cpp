@@ -6,7 +6,9 @@
 #include "document/CRuvo01Doc.h"
 #include "views/CViewObject.h"
 
+#include <QMenu>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -132,9 +134,150 @@ bool CRuvo01View::IsDisplaying() const {
     return m_displaying.load();
 }
 
-void CRuvo01View::OnUpdate(int hint, const CCelestialBody*) {
-    if (hint == 5 && m_doc) {
+void CRuvo01View::OnUpdate(int hint, const CCelestialBody* body) {
+    // Ids are handed out again: a copy kept past its body's removal would paste a newcomer.
+    if (hint == kHintRemoving && body && body->GetId() == m_copiedBodyId) {
+        ClearCopy();
+    }
+    if (hint == kHintActiveBody && m_doc) {
         m_doc->RefreshStatusBar();
+    }
+}
+
+// ---- Object commands.
+
+void CRuvo01View::OnCopy() {
+    if (!m_doc) {
+        return;
+    }
+    int id = GetSelectedBodyId();
+    if (id < 0) {
+        id = m_doc->GetActiveBodyId();
+    }
+    if (id < 0) {
+        CMessageSink::ShowMessage("Ning\u00fan objeto copiado");
+        return;
+    }
+    m_copiedBodyId = id;
+    emit copiedBodyChanged(true);
+}
+
+void CRuvo01View::OnPaste() {
+    if (!m_doc || m_copiedBodyId < 0) {
+        return;
+    }
+    // The body as it is now, not as it was when copied.
+    CCelestialBody body;
+    if (m_doc->GetBodyCopyById(m_copiedBodyId, body) != 0) {
+        ClearCopy();
+        return;
+    }
+    CVector3 position;
+    if (!PastePosition(m_lastMousePoint, position)) {
+        return;
+    }
+    ClearCopy();
+    body.SetId(-1);
+    body.SetPosition(position);
+    body.SetColour(0xFFFFFF);
+    if (m_doc->InsertBody(body) < 0) {
+        CMessageSink::ShowMessage("Cuerpo no insertado.");
+    }
+    update();
+}
+
+void CRuvo01View::OnObjectDelete() {
+    const int id = GetSelectedBodyId();
+    if (id < 0) {
+        CMessageSink::ShowMessage("NO hay objecto celeste seleccionado");
+        return;
+    }
+    if (m_doc) {
+        m_doc->DeleteBody(id);
+    }
+}
+
+void CRuvo01View::OnObjectProperties() {}
+
+bool CRuvo01View::HasCopiedBody() const {
+    return m_copiedBodyId >= 0;
+}
+
+int CRuvo01View::GetCopiedBodyId() const {
+    return m_copiedBodyId;
+}
+
+int CRuvo01View::GetSelectedBodyId() const {
+    return -1;
+}
+
+QPoint CRuvo01View::GetLastMousePoint() const {
+    return m_lastMousePoint;
+}
+
+void CRuvo01View::ClearCopy() {
+    if (m_copiedBodyId >= 0) {
+        m_copiedBodyId = -1;
+        emit copiedBodyChanged(false);
+    }
+}
+
+void CRuvo01View::SelectAt(const QPoint&) {}
+
+bool CRuvo01View::PastePosition(const QPoint&, CVector3&) const {
+    return false;
+}
+
+void CRuvo01View::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    ShowContextMenu(ClientPoint(event->position()));
+}
+
+void CRuvo01View::BuildContextMenu(QMenu& menu) const {
+    menu.setTitle(QStringLiteral("Objeto"));
+    const bool selected = GetSelectedBodyId() >= 0;
+    const auto add = [&menu](int command, const QString& text, bool enabled) {
+        QAction* action = menu.addAction(text);
+        action->setData(command);
+        action->setEnabled(enabled);
+    };
+    add(kCommandDelete, QStringLiteral("&Borrar"), selected);
+    add(kCommandProperties, QStringLiteral("Propiedades"), selected);
+    menu.addSeparator();
+    add(kCommandCopy, QStringLiteral("&Copiar"), selected);
+    add(kCommandPaste, QStringLiteral("&Pegar"), HasCopiedBody());
+}
+
+void CRuvo01View::ShowContextMenu(const QPoint& client) {
+    m_lastMousePoint = client;
+    // What lies under the click, not what the last hover found: during a run there is no hover.
+    SelectAt(client);
+    QMenu menu(this);
+    BuildContextMenu(menu);
+    // The view lock is not held here: the display thread goes on drawing while the menu is open.
+    const QAction* chosen = menu.exec(mapToGlobal(client));
+    if (!chosen) {
+        return;
+    }
+    switch (chosen->data().toInt()) {
+    case kCommandDelete:
+        OnObjectDelete();
+        break;
+    case kCommandProperties:
+        OnObjectProperties();
+        break;
+    case kCommandCopy:
+        OnCopy();
+        break;
+    case kCommandPaste:
+        OnPaste();
+        break;
+    default:
+        break;
     }
 }
 

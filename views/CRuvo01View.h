@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CVector3.h"
 #include "document/CDocumentObserver.h"
 #include "views/CSnapshotPrint.h"
 
@@ -17,6 +18,7 @@ class CCelestialBody;
 class CRuvo01Doc;
 class CStateBuffer;
 class CViewObject;
+class QMenu;
 class QPrinter;
 
 // Common base of the simulation views: the display loop that draws every computed state off
@@ -39,6 +41,12 @@ public:
     static constexpr int kToolDragVelocity = 2;
     static constexpr int kToolDragBody = 3;
     static constexpr int kToolMeasure = 4;
+
+    // The commands of the context menu "Objeto"; the last two are also the main menu's.
+    static constexpr int kCommandDelete = 32774;
+    static constexpr int kCommandProperties = 32776;
+    static constexpr int kCommandCopy = 32811;
+    static constexpr int kCommandPaste = 32812;
 
     explicit CRuvo01View(CRuvo01Doc* doc, QWidget* parent = nullptr);
     ~CRuvo01View() override;
@@ -93,6 +101,28 @@ public:
 
     void OnUpdate(int hint, const CCelestialBody* body) override;
 
+    // ---- Object commands, from the context menu and, for copy and paste, the main menu.
+    // "&Copiar": the body under the mouse, or else the active body, becomes the one to paste
+    // ("Ningún objeto copiado" when there is neither). Only its id is kept, so that the paste
+    // takes the body as it is by then.
+    virtual void OnCopy();
+    // "&Pegar": inserts a white copy of the copied body at the last mouse point and forgets the
+    // copy; nothing when there is none. "Cuerpo no insertado." when the document is full.
+    virtual void OnPaste();
+    // The context menu's "&Borrar": deletes the body under the mouse at once (no question);
+    // "NO hay objecto celeste seleccionado" without one.
+    virtual void OnObjectDelete();
+    // "Propiedades": the object dialog on the body under the mouse; OK stores what changed.
+    virtual void OnObjectProperties();
+    // Whether a copied body waits to be pasted, and its id (-1 when none).
+    bool HasCopiedBody() const;
+    int GetCopiedBodyId() const;
+    // Id of the body the selection shows, -1 without a selection.
+    virtual int GetSelectedBodyId() const;
+    // Client point (logical pixels) of the last right click, pan step, arrow-tip hover or
+    // velocity drag: where a paste puts its body.
+    QPoint GetLastMousePoint() const;
+
     CRuvo01Doc* GetDocument() const { return m_doc; }
 
     // Prints the view's picture as the screen shows it, with the scale legends, on a printer
@@ -108,6 +138,8 @@ public slots:
 signals:
     // Emitted on the display thread as the display loop's last act; connect it queued.
     void displayLoopFinished();
+    // A body was copied, or the copy was pasted or its body removed.
+    void copiedBodyChanged(bool hasCopiedBody);
 
 protected:
     // Shows the print dialog on printer; true when the user chose to print. Replaceable so that
@@ -149,6 +181,22 @@ protected:
     // always gets the display thread back; elsewhere it simply waits. False when it gave up.
     bool LockViewForDrawing(std::unique_lock<std::recursive_timed_mutex>& lock) const;
 
+    // A right press opens the context menu; the concrete views hand other buttons here.
+    void mousePressEvent(QMouseEvent* event) override;
+    // The context menu "Objeto" at client point: the selection becomes what lies under it, the
+    // items are offered as they apply, and the chosen command runs on that selection.
+    void ShowContextMenu(const QPoint& client);
+    // Fills menu with the items of "Objeto", each carrying its command id as data, enabled as
+    // the selection and the copy allow.
+    void BuildContextMenu(QMenu& menu) const;
+    // Makes what lies under client point the selection (nothing when nothing is there).
+    virtual void SelectAt(const QPoint& client);
+    // Where a paste at client point puts the body (absolute, metres); false when this view
+    // cannot place one.
+    virtual bool PastePosition(const QPoint& client, CVector3& out) const;
+    // Forgets the copied body.
+    void ClearCopy();
+
     void paintEvent(QPaintEvent* event) override;
     // User-interface thread: called by a paint that has found no run displayed, before it draws
     // the view itself; a run may start and publish meanwhile. Nothing here; tests use it to
@@ -159,7 +207,7 @@ protected:
     int m_toolMode = kToolSelect;
     CViewObject* m_selection = nullptr; // one of the concrete view's display objects, or null
     int m_copiedBodyId = -1;            // body to paste, by id; -1 when none
-    QPoint m_lastMousePoint;            // logical pixels
+    QPoint m_lastMousePoint;            // client point, logical pixels
     mutable std::atomic<int> m_bodyCount{0};
 
     // Display objects, trail canvas and the view state the display thread reads.

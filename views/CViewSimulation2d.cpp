@@ -210,6 +210,7 @@ void CViewSimulation2d::AddBody(const CCelestialBody& body) {
     ComputeObject(*object, body, mapping);
     object->CopyOptions(body);
     object->m_bodyId = body.GetId();
+    m_removedIds.erase(object->m_bodyId);
     m_objectById[object->m_bodyId] = object.get();
     m_objects.insert(m_objects.begin(), std::move(object));
 }
@@ -226,6 +227,7 @@ void CViewSimulation2d::RemoveBody(int id) {
     }
     m_objects.erase(it);
     m_objectById.erase(id);
+    m_removedIds.insert(id);
 }
 
 void CViewSimulation2d::SyncObjects() {
@@ -425,6 +427,11 @@ QString CViewSimulation2d::DistanceLegend(const CDistanceMeasure& scale) {
            QString::fromUtf8(scale.GetUnitNameText());
 }
 
+QString CViewSimulation2d::DistanceText(const CDistanceMeasure& scale, double pixels) {
+    return QStringLiteral("Distancia ") + QString::number(pixels * scale.GetValue(), 'f', 3) +
+           QLatin1Char(' ') + QString::fromUtf8(scale.GetUnitNameText());
+}
+
 QString CViewSimulation2d::VelocityLegend(const CVelocityMeasure& scale) {
     // What the 20-pixel line stands for, in whole units.
     return QString::number(double(Cut(scale.GetValue() * 20.0)), 'f', 3) + QLatin1Char(' ') +
@@ -463,6 +470,38 @@ void CViewSimulation2d::DrawLegends(QImage& picture, const QSize& client) const 
     painter.drawText(QRect(25, h - 25, 2000, lineHeight), flags, velocityText);
 }
 
+void CViewSimulation2d::DrawMeasurement(QImage& picture, const Mapping& mapping) const {
+    const auto* object = static_cast<const CBody2d*>(m_selection);
+    if (m_toolMode != kToolMeasure || !m_measureShown || !object || !m_doc) {
+        return;
+    }
+    const CVector2 p(m_measurePoint.x() - mapping.originPoint.x(),
+                     -(m_measurePoint.y() - mapping.originPoint.y()));
+    const CVector2 d = p - object->m_position;
+    const double r = std::sqrt(d.GetX() * d.GetX() + d.GetY() * d.GetY());
+    const int radius = Cut(r);
+    const QPoint c = PlaneToScreen(object->m_position, mapping);
+    const QRgb cyan = qRgb(0, 255, 255);
+    // One pixel per hundredth of a radian, as many as a full turn needs whatever the radius.
+    for (double a = 0.0; a < 6.2832; a += 0.01) {
+        CRaster2d::Pixel(picture, c.x() + Cut(std::cos(a) * radius), c.y() - Cut(std::sin(a) * radius), cyan);
+    }
+
+    QPainter painter(&picture);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(cyan));
+    painter.setBackground(Qt::black);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    const QString text = DistanceText(m_doc->GetDistanceScale(), r);
+    painter.drawText(QPoint(m_measurePoint.x(), m_measurePoint.y() - 15 + painter.fontMetrics().ascent()),
+                     text);
+}
+
 int CViewSimulation2d::DrawAllOn(QImage& picture) const {
     std::lock_guard lock(m_viewLock);
     CopyCanvas(m_trailCanvas, picture);
@@ -483,6 +522,7 @@ void CViewSimulation2d::OnDraw(QImage& picture) const {
     DrawAllIfAny(picture);
     DrawAxes(picture, m_mapping.originPoint, client);
     DrawLegends(picture, client);
+    DrawMeasurement(picture, m_mapping);
 }
 
 int CViewSimulation2d::DrawState(CBodyList* state) {
@@ -535,7 +575,12 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
             }
             CBody2d* object = FindObject(body->GetId());
             if (!object) {
-                CMessageSink::ShowMessage("Error puntero NULL.");
+                // States queued before a removal still carry the body: it is simply gone. Only a
+                // body the document holds and this view never heard of is a fault.
+                if (m_removedIds.count(body->GetId()) == 0 &&
+                    m_doc->GetSimulation().GetWorkingList().ContainsId(body->GetId())) {
+                    CMessageSink::ShowMessage("Error puntero NULL.");
+                }
                 continue;
             }
             object->CopyOptions(*body);
@@ -686,34 +731,143 @@ void CViewSimulation2d::Pan(const QPoint& point) {
     update();
 }
 
-void CViewSimulation2d::Hover(const CVector2& p, Qt::MouseButtons buttons) {
+void CViewSimulation2d::Hover(const QPoint& client, Qt::MouseButtons buttons) {
     std::lock_guard lock(m_viewLock);
     m_selection = nullptr;
     if (!m_doc || m_doc->GetBodyCount() == 0) {
         return;
     }
     CBody2d* object = nullptr;
-    const int hit = HitTest(p, object);
+    const int hit = HitTest(MouseToPlane(client), object);
     if (hit == 1) {
         m_selection = object;
         object->m_pickedPart = 1;
         setCursor(Qt::CrossCursor);
     } else if (hit == 0) {
-        m_lastMousePoint = QPoint(int(p.GetX()), int(p.GetY()));
+        // A client point, as every handler keeps it: a paste from the main menu reads it.
+        m_lastMousePoint = client;
         m_selection = object;
         object->m_pickedPart = 0;
         setCursor(VelocityTipCursor());
         if (buttons & Qt::LeftButton) {
-            m_toolMode = kToolDragVelocity;
+            BeginDrag(*object, kToolDragVelocity);
         }
     } else {
         setCursor(Qt::ArrowCursor);
     }
 }
 
+void CViewSimulation2d::BeginDrag(CBody2d& object, int mode) {
+    std::lock_guard lock(m_viewLock);
+    m_toolMode = mode;
+    m_dragMoved = false;
+    if (!m_doc || m_doc->GetBodyCopyById(object.m_bodyId, m_dragStart) != 0) {
+        m_dragStart = CCelestialBody();
+    }
+}
+
+void CViewSimulation2d::DragVelocity(const QPoint& client) {
+    CVector2 arrow;
+    int id = -1;
+    {
+        std::lock_guard lock(m_viewLock);
+        auto* object = static_cast<CBody2d*>(m_selection);
+        if (!object) {
+            return;
+        }
+        // The tip follows the pointer exactly, whatever the velocity rounds to.
+        object->m_velocity = MouseToPlane(client) - object->m_position;
+        arrow = object->m_velocity;
+        id = object->m_bodyId;
+    }
+    CCelestialBody body;
+    if (!m_doc || m_doc->GetBodyCopyById(id, body) != 0) {
+        return;
+    }
+    body.SetVelocity(PlaneToVelocity(arrow));
+    // Straight into the working list: a drag is no edit of the initial bodies.
+    m_doc->GetSimulation().GetWorkingList().Update(body);
+    m_dragMoved = true;
+    m_lastMousePoint = client;
+    update();
+    m_doc->RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintVelocityDragged, &body);
+}
+
+void CViewSimulation2d::DragBody(const QPoint& client) {
+    int id = -1;
+    {
+        std::lock_guard lock(m_viewLock);
+        const auto* object = static_cast<const CBody2d*>(m_selection);
+        if (!object) {
+            return;
+        }
+        id = object->m_bodyId;
+    }
+    CCelestialBody body;
+    if (!m_doc || m_doc->GetBodyCopyById(id, body) != 0) {
+        return;
+    }
+    body.SetPosition(PlaneToPosition(MouseToPlane(client)));
+    m_doc->GetSimulation().GetWorkingList().Update(body);
+    m_dragMoved = true;
+    {
+        std::lock_guard lock(m_viewLock);
+        UpdateBody(&body);
+        if (id == m_doc->GetSimulation().GetChosenBodyId()) {
+            // The frame follows this body: the picture goes with it, the origin under the body.
+            if (const CBody2d* object = FindObject(id)) {
+                m_mapping.originPoint = PlaneToScreen(object->m_position, m_mapping);
+                m_mapping.screenOrigin.SetXY(m_mapping.originPoint.x(), m_mapping.originPoint.y());
+                g_screenOrigin = m_mapping.screenOrigin;
+            }
+        }
+    }
+    m_doc->RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintPositionDragged, &body);
+}
+
+void CViewSimulation2d::Measure(const QPoint& client) {
+    {
+        std::lock_guard lock(m_viewLock);
+        if (m_selection) {
+            m_measurePoint = client;
+            m_measureShown = true;
+        } else {
+            // Said once: the measurement ends here rather than complain at every move.
+            m_toolMode = kToolSelect;
+        }
+    }
+    if (m_toolMode == kToolSelect) {
+        CMessageSink::ShowMessage("NO hay objeto seleccionado para mostrar la distancia en radio");
+    }
+    update();
+}
+
+int CViewSimulation2d::GetSelectedBodyId() const {
+    std::lock_guard lock(m_viewLock);
+    const auto* object = static_cast<const CBody2d*>(m_selection);
+    return object ? object->m_bodyId : -1;
+}
+
+void CViewSimulation2d::SelectAt(const QPoint& client) {
+    std::lock_guard lock(m_viewLock);
+    CBody2d* object = nullptr;
+    const int hit = HitTest(MouseToPlane(client), object);
+    m_selection = object;
+    if (object) {
+        object->m_pickedPart = hit;
+    }
+}
+
+bool CViewSimulation2d::PastePosition(const QPoint& client, CVector3& out) const {
+    out = PlaneToPosition(MouseToPlane(client));
+    return true;
+}
+
 void CViewSimulation2d::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        event->ignore();
+        CRuvo01View::mousePressEvent(event);
         return;
     }
     const QPoint point = ClientPoint(event->position());
@@ -730,11 +884,19 @@ void CViewSimulation2d::mousePressEvent(QMouseEvent* event) {
         CBody2d* object = nullptr;
         const int hit = HitTest(MouseToPlane(point), object);
         if (hit == 1) {
-            m_toolMode = (event->modifiers() & Qt::ControlModifier) ? kToolMeasure : kToolDragBody;
             m_selection = object;
             object->m_pickedPart = 1;
+            if (event->modifiers() & Qt::ControlModifier) {
+                m_toolMode = kToolMeasure;
+                m_measureShown = false;
+            } else {
+                BeginDrag(*object, kToolDragBody);
+            }
         } else if (hit == 0) {
-            m_toolMode = kToolDragVelocity;
+            // The press picks the tip itself: no hover need have come before it.
+            m_selection = object;
+            object->m_pickedPart = 0;
+            BeginDrag(*object, kToolDragVelocity);
         }
         break;
     }
@@ -752,7 +914,7 @@ void CViewSimulation2d::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = ClientPoint(event->position());
     switch (m_toolMode) {
     case kToolSelect:
-        Hover(MouseToPlane(point), event->buttons());
+        Hover(point, event->buttons());
         break;
     case kToolPan:
         if (event->buttons() & Qt::LeftButton) {
@@ -761,6 +923,13 @@ void CViewSimulation2d::mouseMoveEvent(QMouseEvent* event) {
         break;
     case kToolDragVelocity:
         setCursor(VelocityTipCursor());
+        DragVelocity(point);
+        break;
+    case kToolDragBody:
+        DragBody(point);
+        break;
+    case kToolMeasure:
+        Measure(point);
         break;
     default:
         break;
@@ -796,6 +965,7 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
         }
         if (m_toolMode == kToolMeasure) {
             m_toolMode = kToolSelect;
+            m_measureShown = false;
             update();
         }
         m_selection = nullptr;

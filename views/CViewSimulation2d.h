@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CCelestialBody.h"
 #include "core/CVector3.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CVelocityMeasure.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The 2D view: the bodies seen from above the x-z plane (world x to the right, world z up),
@@ -47,6 +49,7 @@ public:
     void OnToolPan() override;
 
     void OnUpdate(int hint, const CCelestialBody* body) override;
+    int GetSelectedBodyId() const override;
 
     // ---- The mapping, with the view's current scales, origin and the engine's frame.
     CVector2 PositionToPlane(const CVector3& position) const; // metres -> integer plane point
@@ -68,6 +71,8 @@ public:
     // The texts of the distance and velocity legends for these scales.
     static QString DistanceLegend(const CDistanceMeasure& scale);
     static QString VelocityLegend(const CVelocityMeasure& scale);
+    // The text of the distance measurement: pixels pixels in the distance scale's unit.
+    static QString DistanceText(const CDistanceMeasure& scale, double pixels);
     // Cursor 139: an arrow rising to the upper right out of a dotted cross, hot spot (6, 23).
     static QCursor VelocityTipCursor();
 
@@ -80,6 +85,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void SelectAt(const QPoint& client) override;
+    bool PastePosition(const QPoint& client, CVector3& out) const override;
 
 private:
     // What the mapping needs, copied under the view lock so that the display thread sees one
@@ -115,8 +122,18 @@ private:
     static void DrawAxes(QImage& picture, const QPoint& origin, const QSize& client);
     void DrawLegends(QImage& picture, const QSize& client) const;
     void ReadFrame(Mapping& mapping) const;
-    void Hover(const CVector2& p, Qt::MouseButtons buttons);
+    void Hover(const QPoint& client, Qt::MouseButtons buttons);
     void Pan(const QPoint& point);
+    // A drag of object's body (mode kToolDragBody) or of its arrow tip (kToolDragVelocity)
+    // begins; the body as it is now is kept for the undo step that the drag's end makes.
+    void BeginDrag(CBody2d& object, int mode);
+    // One mouse move of a drag: the body's velocity or position follows the pointer.
+    void DragVelocity(const QPoint& client);
+    void DragBody(const QPoint& client);
+    // One mouse move of the distance measurement from the selection.
+    void Measure(const QPoint& client);
+    // The circle through the measured point and its text, when a measurement is going on.
+    void DrawMeasurement(QImage& picture, const Mapping& mapping) const;
 
     static CVector2 PositionToPlane(const CVector3& position, const Mapping& mapping);
     static CVector2 VelocityToPlane(const CVector3& velocity, const Mapping& mapping);
@@ -135,4 +152,11 @@ private:
     double m_ratio = 1; // the widget's device pixel ratio, for the display thread
     // Scratch of DrawState: the objects of the state being drawn and whether each leaves a trail.
     std::vector<std::pair<CBody2d*, bool>> m_drawList;
+    // Bodies removed by hint 2: states queued before the removal still carry them, and drawing
+    // passes over them without a word until a hint brings the id back.
+    std::unordered_set<int> m_removedIds;
+    CCelestialBody m_dragStart;  // the dragged body as the drag found it
+    bool m_dragMoved = false;    // the drag has changed the body
+    QPoint m_measurePoint;       // client point the measurement reaches
+    bool m_measureShown = false; // a mouse move has drawn the measurement since the press
 };

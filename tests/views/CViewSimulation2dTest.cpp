@@ -504,20 +504,85 @@ TEST_F(View2dTest, BodyHintsAddModifyAndRemoveDisplayObjects) {
     EXPECT_EQ(m_view->GetPicture().pixel(240, 290), kBlack);
 }
 
-TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsReportedAndSkipped) {
-    const int id = Insert(MakeBody(AtPlane(10, 10), kRed));
-    CBodyList state;
-    FillState(state, 3600.0);
-    CCelestialBody stranger = MakeBody(AtPlane(-10, 10), kBlue);
-    stranger.SetId(id + 50);
-    state.Insert(stranger);
-    ASSERT_EQ(m_view->DrawState(&state), 0);
-    const auto messages = m_sink.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Error puntero NULL.");
-    const QImage picture = m_view->GetPublishedPicture();
-    EXPECT_EQ(picture.pixel(260, 290), qRgb(255, 0, 0));
-    EXPECT_EQ(picture.pixel(240, 290), kBlack);
+// A state queued before a body was deleted still carries it: the picture passes over it without
+// a word, also while the document still holds it just after hint 2. Only a body the document
+// holds and the view never heard of is reported.
+TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsSkippedAndOnlyAStrangerIsReported) {
+    struct Case {
+        const char* what;
+        // Makes the state's second body one the view has no object for.
+        std::function<void(CRuvo01Doc&, CViewSimulation2d&, CBodyList&, int other)> prepare;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"deleted after the state was queued",
+         [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList&, int other) { doc.DeleteBody(other); }, false},
+        {"drawn while hint 2 goes round, the document still holding it",
+         [](CRuvo01Doc& doc, CViewSimulation2d& view, CBodyList& state, int other) {
+             struct DrawOnRemoval : CDocumentObserver {
+                 void OnUpdate(int hint, const CCelestialBody*) override {
+                     if (hint == kHintRemoving) {
+                         stillHeld = doc->GetSimulation().GetWorkingList().ContainsId(id);
+                         view->DrawState(state);
+                     }
+                 }
+                 CRuvo01Doc* doc;
+                 CViewSimulation2d* view;
+                 CBodyList* state;
+                 int id;
+                 bool stillHeld = false;
+             } observer;
+             observer.doc = &doc;
+             observer.view = &view;
+             observer.state = &state;
+             observer.id = other;
+             doc.AddObserver(&observer); // after the view, as the data page is
+             doc.DeleteBody(other);
+             doc.RemoveObserver(&observer);
+             EXPECT_TRUE(observer.stillHeld);
+         },
+         false},
+        {"never in the document",
+         [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList& state, int other) {
+             doc.DeleteBody(other);
+             CCelestialBody stranger = MakeBody(AtPlane(-10, 10), kBlue);
+             stranger.SetId(other + 50);
+             state.Insert(stranger);
+         },
+         false},
+        {"in the document, inserted behind the view's back",
+         [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList& state, int) {
+             CCelestialBody stranger = MakeBody(AtPlane(-30, 10), kYellow);
+             ASSERT_GE(doc.GetSimulation().InsertBody(stranger, -1), 0);
+             state.Insert(stranger);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build();
+        m_sink.Clear();
+        const int id = Insert(MakeBody(AtPlane(10, 10), kRed));
+        const int other = Insert(MakeBody(AtPlane(-10, 10), kBlue));
+        CBodyList state;
+        FillState(state, 3600.0);
+        c.prepare(*m_doc, *m_view, state, other);
+        ASSERT_EQ(m_view->DrawState(&state), 0);
+        const auto messages = m_sink.Messages();
+        if (c.reported) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "Error puntero NULL.");
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
+        const QImage picture = m_view->GetPublishedPicture();
+        EXPECT_EQ(picture.pixel(260, 290), qRgb(255, 0, 0)) << "the other bodies are drawn";
+        EXPECT_EQ(picture.pixel(220, 290), kBlack) << "the stranger is not";
+        if (!c.reported) {
+            EXPECT_EQ(picture.pixel(240, 290), kBlack);
+        }
+        EXPECT_EQ(ScreenOf(id), QPoint(260, 290));
+    }
 }
 
 TEST_F(View2dTest, RedrawNowDrawsTheGivenListAtOnce) {

@@ -1,0 +1,345 @@
+// The 2D view's mouse on a real widget: dragging an arrow tip and a body, the hints a drag
+// sends, the picture following the body the frame follows, and the Ctrl measuring circle.
+#include "views/CViewSimulation2d.h"
+
+#include "core/CBodyList.h"
+#include "document/CRuvo01Doc.h"
+#include "support/CountingHost.h"
+#include "support/RecordingSink.h"
+#include "support_ui/ViewMouse.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using viewmouse::Drag;
+using viewmouse::Move;
+using viewmouse::Press;
+using viewmouse::Release;
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kAxisGrey = qRgb(150, 150, 150);
+const QRgb kCyan = qRgb(0, 255, 255);
+constexpr int kRed = 0x0000FF; // 0x00BBGGRR
+constexpr int kBlue = 0xFF0000;
+
+// Every hint with the id of the body it came with (-1 without one).
+struct HintLog : CDocumentObserver {
+    void OnUpdate(int hint, const CCelestialBody* body) override {
+        hints.emplace_back(hint, body ? body->GetId() : -1);
+    }
+    int Count(int hint, int id) const {
+        int n = 0;
+        for (const auto& [h, i] : hints) {
+            n += h == hint && i == id;
+        }
+        return n;
+    }
+    std::vector<std::pair<int, int>> hints;
+};
+
+class View2dDragTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_doc.SetHost(&m_host);
+        m_window.resize(400, 400);
+        m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
+        m_view->setGeometry(0, 0, 400, 400);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_scale = m_doc.GetDistanceScaleSI();
+    }
+    void TearDown() override {
+        m_doc.RemoveObserver(&m_log);
+        m_view.reset();
+    }
+
+    // A position that lands on plane point (x, y) in the absolute frame.
+    CVector3 AtPlane(double x, double y, double worldY = 0.0) const {
+        return CVector3(x * m_scale, worldY, y * m_scale);
+    }
+    int Insert(const CVector3& position, int colour, const CVector3& velocity = CVector3(), int arrow = 0) {
+        CCelestialBody body;
+        body.SetName("Cuerpo");
+        body.SetMass(2.0e24);
+        body.SetRadius(1.0e3);
+        body.SetPosition(position);
+        body.SetVelocity(velocity);
+        body.SetColour(colour);
+        body.SetShowVelocity(arrow);
+        return m_doc.InsertBody(body);
+    }
+    CCelestialBody Working(int id) const {
+        CCelestialBody body;
+        EXPECT_EQ(m_doc.GetBodyCopyById(id, body), 0);
+        return body;
+    }
+    CCelestialBody Initial(int id) const {
+        CCelestialBody body;
+        EXPECT_EQ(m_doc.GetSimulation().GetInitialList().GetById(id, body), 0);
+        return body;
+    }
+    QPoint ScreenOf(int id) const {
+        CBody2d object;
+        EXPECT_TRUE(m_view->GetObjectCopy(id, object));
+        return m_view->PlaneToScreen(object.m_position);
+    }
+    void Listen() { m_doc.AddObserver(&m_log); }
+
+    RecordingSink m_sink;
+    CountingHost m_host;
+    CRuvo01Doc m_doc;
+    QWidget m_window;
+    std::unique_ptr<CViewSimulation2d> m_view;
+    HintLog m_log;
+    double m_scale = 1.0; // metres per pixel
+};
+
+// ---- Velocity drag.
+
+// With 1000 m/s per pixel, the tip dragged to 10 pixels right of the body gives 10 000 m/s
+// along x relative to the frame, and the frame's own y. The press alone picks the tip: no hover
+// need come first.
+class View2dTipDragTest : public View2dDragTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(View2dTipDragTest, TipDragSetsTheVelocityTheArrowShowsRelativeToTheFrame) {
+    const bool hoverFirst = GetParam();
+    {
+        CVelocityMeasure perPixel;
+        perPixel.SetUnit(0); // m/s
+        perPixel.SetValue(1000.0);
+        ASSERT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+        const CVector3 frameVelocity(3000.0, 500.0, -2000.0);
+        const int frame = Insert(AtPlane(0, 0), kBlue, frameVelocity);
+        ASSERT_EQ(m_doc.SetReferenceFrame(2, frame), 0);
+        // Plane (40, 20) with an arrow of (20, 5) pixels: its tip at plane (60, 25).
+        const int id = Insert(AtPlane(40, 20), kRed, frameVelocity + CVector3(20000.0, 7.0, 5000.0), 1);
+        m_doc.SetModified(false);
+        Listen();
+        const int refreshes = m_host.refreshes;
+        const QPoint tip(250 + 60, 300 - 25);
+        Move(m_view.get(), QPoint(100, 100)); // nothing selected
+        if (hoverFirst) {
+            Move(m_view.get(), tip);
+        }
+        Drag(m_view.get(), tip, {QPoint(305, 279), QPoint(250 + 50, 300 - 20)});
+
+        const CCelestialBody body = Working(id);
+        EXPECT_DOUBLE_EQ(body.GetVelocity().x, frameVelocity.x + 10000.0);
+        EXPECT_DOUBLE_EQ(body.GetVelocity().y, frameVelocity.y);
+        EXPECT_DOUBLE_EQ(body.GetVelocity().z, frameVelocity.z);
+        const double speed = body.GetVelocity().Length();
+        EXPECT_DOUBLE_EQ(body.GetKineticEnergy(), speed * speed * body.GetMass() / 2.0);
+        EXPECT_EQ(body.GetPosition().x, AtPlane(40, 20).x) << "the body stays";
+        CBody2d object;
+        ASSERT_TRUE(m_view->GetObjectCopy(id, object));
+        EXPECT_EQ(object.m_velocity, CVector2(10, 0));
+
+        // Hint 6 with the body at each move, no other edit; the initial bodies stay.
+        EXPECT_EQ(m_log.Count(CDocumentObserver::kHintVelocityDragged, id), 2);
+        EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 0);
+        EXPECT_EQ(m_log.Count(CDocumentObserver::kHintModified, id), 0);
+        EXPECT_DOUBLE_EQ(Initial(id).GetVelocity().x, frameVelocity.x + 20000.0);
+        EXPECT_GE(m_host.refreshes, refreshes + 2);
+        EXPECT_TRUE(m_doc.IsModified());
+        EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+        EXPECT_EQ(m_view->GetLastMousePoint(), QPoint(300, 280)) << "the drag's client point";
+        // The arrow's new tip in the picture.
+        EXPECT_EQ(m_view->GetPicture().pixel(QPoint(300, 280) + QPoint(1, 1)), qRgb(0, 255, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Press, View2dTipDragTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterAHover" : "WithoutAHover");
+                         });
+
+// Hovering a tip keeps the client point, as every other handler does, so a paste from the main
+// menu lands under the pointer rather than at the plane point read as a client point.
+TEST_F(View2dDragTest, TipHoverKeepsTheClientPointThatAPasteUses) {
+    const double pixelSpeed = m_doc.GetVelocityScaleSI();
+    const int id = Insert(AtPlane(40, 20), kRed, CVector3(20.5 * pixelSpeed, 0, 5.5 * pixelSpeed), 1);
+    const QPoint tip(250 + 60, 300 - 25);
+    Move(m_view.get(), tip);
+    EXPECT_EQ(m_view->GetLastMousePoint(), tip);
+    m_view->OnCopy(); // the hovered body
+    ASSERT_EQ(m_view->GetCopiedBodyId(), id);
+    Move(m_view.get(), QPoint(20, 20)); // empty space keeps the point
+    m_view->OnPaste();
+    ASSERT_EQ(m_doc.GetBodyCount(), 2);
+    CCelestialBody pasted;
+    ASSERT_EQ(m_doc.GetBodyCopy(1, pasted), 0);
+    EXPECT_EQ(m_view->PositionToPlane(pasted.GetPosition()), CVector2(60, 25));
+}
+
+// ---- Body drag.
+
+TEST_F(View2dDragTest, BodyDragMovesTheWorkingBodyIntoTheFramePlaneAndActivatesIt) {
+    const int id = Insert(AtPlane(20, 20, 4.0e9), kRed);
+    const int other = Insert(AtPlane(-60, -40), kBlue);
+    Listen();
+    const int refreshes = m_host.refreshes;
+    Drag(m_view.get(), QPoint(270, 280), {QPoint(280, 270), QPoint(300, 250)});
+
+    const CVector3 moved = Working(id).GetPosition();
+    EXPECT_DOUBLE_EQ(moved.x, 50 * m_scale);
+    EXPECT_DOUBLE_EQ(moved.z, 50 * m_scale);
+    EXPECT_EQ(moved.y, 0.0) << "the frame origin's y";
+    EXPECT_EQ(Initial(id).GetPosition().x, AtPlane(20, 20).x) << "a drag leaves the initial bodies";
+    EXPECT_EQ(ScreenOf(id), QPoint(300, 250));
+    EXPECT_EQ(ScreenOf(other), QPoint(190, 340));
+    EXPECT_EQ(m_view->GetPicture().pixel(300, 250), qRgb(255, 0, 0));
+
+    EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 2);
+    EXPECT_EQ(m_log.Count(CDocumentObserver::kHintVelocityDragged, id), 0);
+    EXPECT_GE(m_host.refreshes, refreshes + 2);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+    EXPECT_EQ(m_doc.GetActiveBodyId(), id) << "released over the body";
+}
+
+// The frame follows the dragged body: the origin and the axes go with it, and every other body
+// keeps its place on the screen.
+TEST_F(View2dDragTest, DragOfTheBodyTheFrameFollowsMovesTheAxes) {
+    const int followed = Insert(AtPlane(40, 10), kRed);
+    const int other = Insert(AtPlane(-60, -30), kBlue);
+    ASSERT_EQ(m_doc.SetReferenceFrame(2, followed), 0);
+    ASSERT_EQ(ScreenOf(followed), QPoint(250, 300));
+    ASSERT_EQ(ScreenOf(other), QPoint(150, 340));
+    Drag(m_view.get(), QPoint(250, 300), {QPoint(270, 290), QPoint(290, 280)});
+
+    EXPECT_EQ(m_view->GetOriginPoint(), QPoint(290, 280));
+    EXPECT_EQ(CViewSimulation2d::GetScreenOrigin(), CVector2(290, 280));
+    EXPECT_DOUBLE_EQ(Working(followed).GetPosition().x, 80 * m_scale);
+    EXPECT_DOUBLE_EQ(Working(followed).GetPosition().z, 30 * m_scale);
+    EXPECT_EQ(ScreenOf(followed), QPoint(290, 280));
+    EXPECT_EQ(ScreenOf(other), QPoint(150, 340));
+    const QImage picture = m_view->GetPicture();
+    EXPECT_EQ(picture.pixel(290, 5), kAxisGrey);
+    EXPECT_EQ(picture.pixel(5, 280), kAxisGrey);
+    EXPECT_EQ(picture.pixel(250, 5), kBlack);
+    EXPECT_EQ(picture.pixel(5, 300), kBlack);
+    EXPECT_EQ(picture.pixel(289, 279), qRgb(255, 0, 0)); // beside the axes drawn over it
+}
+
+// ---- Measuring.
+
+// The measuring text alone on black, in its font (Arial, 13 pixels, hard-edged) at the place
+// the view writes it for the pointer at mouse.
+QImage MeasureTextAlone(const QSize& size, const QPoint& mouse, const QString& text) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kBlack);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(kCyan));
+    painter.drawText(QPoint(mouse.x(), mouse.y() - 15 + painter.fontMetrics().ascent()), text);
+    return image;
+}
+
+// Ctrl+press on a body and a move: a cyan circle through the pointer around the body and the
+// distance in the distance scale's unit; the release takes both away.
+TEST_F(View2dDragTest, CtrlDragDrawsTheMeasuringCircleAndItsDistance) {
+    const int id = Insert(AtPlane(0, 0), kRed);
+    const QPoint mouse(280, 260); // 30 right of and 40 above the body: 50 pixels, 0.25 UA
+    Press(m_view.get(), QPoint(250, 300), Qt::ControlModifier);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolMeasure);
+    Move(m_view.get(), mouse, Qt::LeftButton);
+    const QImage picture = m_view->GetPicture();
+
+    // The points are cut towards zero: the circle reaches 50 only at angle 0.
+    for (const QPoint& p : {QPoint(300, 300), QPoint(201, 300), QPoint(250, 251), QPoint(250, 349)}) {
+        EXPECT_EQ(picture.pixel(p), kCyan) << p.x() << "," << p.y();
+    }
+    int onCircle = 0;
+    for (int y = 240; y < 360; ++y) {
+        for (int x = 190; x < 310; ++x) {
+            if (picture.pixel(x, y) != kCyan || (x >= 280 && y < 262)) {
+                continue; // the text's place
+            }
+            const double r = std::hypot(x - 250, y - 300);
+            EXPECT_TRUE(r > 48.5 && r <= 50.0) << x << "," << y << " at " << r;
+            ++onCircle;
+        }
+    }
+    EXPECT_GT(onCircle, 250);
+    EXPECT_EQ(picture.pixel(249, 299), qRgb(255, 0, 0)) << "the body is still drawn";
+
+    const QString text = CViewSimulation2d::DistanceText(m_doc.GetDistanceScale(), 50.0);
+    EXPECT_EQ(text.toStdString(), "Distancia 0.250 UA");
+    const QImage alone = MeasureTextAlone(picture.size(), mouse, text);
+    int textPixels = 0;
+    for (int y = 238; y < 259; ++y) {
+        for (int x = 283; x < 400; ++x) {
+            EXPECT_EQ(picture.pixel(x, y), alone.pixel(x, y)) << x << "," << y;
+            textPixels += alone.pixel(x, y) == kCyan;
+        }
+    }
+    EXPECT_GT(textPixels, 40);
+
+    Release(m_view.get(), mouse);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+    const QImage after = m_view->GetPicture();
+    EXPECT_EQ(after.pixel(300, 300), kAxisGrey);
+    EXPECT_EQ(after.pixel(201, 300), kAxisGrey);
+    EXPECT_EQ(after.pixel(250, 349), kAxisGrey);
+    EXPECT_EQ(after.pixel(290, 252), kBlack);
+    EXPECT_EQ(Working(id).GetPosition().x, 0.0) << "measuring moves nothing";
+}
+
+// The measurement's body gone under it: the message once, and the mouse is back to normal.
+TEST_F(View2dDragTest, MeasuringWithoutASelectionSaysSoOnceAndEnds) {
+    const int id = Insert(AtPlane(0, 0), kRed);
+    Press(m_view.get(), QPoint(250, 300), Qt::ControlModifier);
+    ASSERT_EQ(m_view->GetToolMode(), CRuvo01View::kToolMeasure);
+    m_doc.DeleteBody(id);
+    for (int x = 260; x < 300; x += 10) {
+        Move(m_view.get(), QPoint(x, 280), Qt::LeftButton);
+    }
+    const auto messages = m_sink.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "NO hay objeto seleccionado para mostrar la distancia en radio");
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+    Release(m_view.get(), QPoint(290, 280));
+    EXPECT_EQ(m_sink.Messages().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The distance text keeps its point whatever the user's locale (this suite runs again under a
+// comma locale).
+TEST(View2dMeasureLocale, DistanceTextIsPixelsInTheScalesUnit) {
+    struct Case {
+        int unit;
+        double value;
+        double pixels;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {4, 0.005, 50.0, "Distancia 0.250 UA"},
+        {1, 100.0, std::sqrt(2.0), "Distancia 141.421 km"},
+        {0, 1.0, 0.0, "Distancia 0.000 Metros"},
+    };
+    for (const Case& c : cases) {
+        CDistanceMeasure scale;
+        scale.SetUnit(c.unit);
+        scale.SetValue(c.value);
+        EXPECT_EQ(CViewSimulation2d::DistanceText(scale, c.pixels).toStdString(), c.expected);
+    }
+}
+
+} // namespace
