@@ -3,7 +3,9 @@
 #include "core/CBodyList.h"
 #include "core/CMessageSink.h"
 #include "core/CStateBuffer.h"
+#include "dialogs/CObjectPropertiesDlg.h"
 #include "document/CRuvo01Doc.h"
+#include "document/CScenarioEditor.h"
 #include "views/CViewObject.h"
 
 #include <QMenu>
@@ -146,7 +148,7 @@ void CRuvo01View::OnUpdate(int hint, const CCelestialBody* body) {
 
 // ---- Object commands.
 
-void CRuvo01View::OnCopy() {
+void CRuvo01View::OnEditCopy() {
     if (!m_doc) {
         return;
     }
@@ -162,7 +164,7 @@ void CRuvo01View::OnCopy() {
     emit copiedBodyChanged(true);
 }
 
-void CRuvo01View::OnPaste() {
+void CRuvo01View::OnEditPaste() {
     if (!m_doc || m_copiedBodyId < 0) {
         return;
     }
@@ -180,9 +182,8 @@ void CRuvo01View::OnPaste() {
     body.SetId(-1);
     body.SetPosition(position);
     body.SetColour(0xFFFFFF);
-    if (m_doc->InsertBody(body) < 0) {
-        CMessageSink::ShowMessage("Cuerpo no insertado.");
-    }
+    // The editor says "Cuerpo no insertado." itself when the document is full.
+    m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste);
     update();
 }
 
@@ -193,11 +194,22 @@ void CRuvo01View::OnObjectDelete() {
         return;
     }
     if (m_doc) {
-        m_doc->DeleteBody(id);
+        m_doc->GetEditor().DeleteBody(id);
     }
 }
 
-void CRuvo01View::OnObjectProperties() {}
+void CRuvo01View::OnObjectProperties() {
+    const int id = GetSelectedBodyId();
+    if (!m_doc || id < 0) {
+        return;
+    }
+    // The dialog works on copies and applies only what the user changed, onto the body as it
+    // is at OK: a run may move it the whole time the dialog is open.
+    CCelestialBody body;
+    if (CObjectPropertiesDlg::ModifyBodyById(*m_doc, id, this, body) == 1) {
+        m_doc->GetEditor().ModifyBody(body);
+    }
+}
 
 bool CRuvo01View::HasCopiedBody() const {
     return m_copiedBodyId >= 0;
@@ -271,10 +283,10 @@ void CRuvo01View::ShowContextMenu(const QPoint& client) {
         OnObjectProperties();
         break;
     case kCommandCopy:
-        OnCopy();
+        OnEditCopy();
         break;
     case kCommandPaste:
-        OnPaste();
+        OnEditPaste();
         break;
     default:
         break;

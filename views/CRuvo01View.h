@@ -105,10 +105,10 @@ public:
     // "&Copiar": the body under the mouse, or else the active body, becomes the one to paste
     // ("Ningún objeto copiado" when there is neither). Only its id is kept, so that the paste
     // takes the body as it is by then.
-    virtual void OnCopy();
+    virtual void OnEditCopy();
     // "&Pegar": inserts a white copy of the copied body at the last mouse point and forgets the
     // copy; nothing when there is none. "Cuerpo no insertado." when the document is full.
-    virtual void OnPaste();
+    virtual void OnEditPaste();
     // The context menu's "&Borrar": deletes the body under the mouse at once (no question);
     // "NO hay objecto celeste seleccionado" without one.
     virtual void OnObjectDelete();

@@ -4,6 +4,7 @@
 #include "core/CMessageSink.h"
 #include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
+#include "document/CScenarioEditor.h"
 
 #include <QBitmap>
 #include <QFont>
@@ -944,6 +945,7 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
     }
     const QPoint point = ClientPoint(event->position());
     int activate = -1;
+    int dragged = -1; // the hint of a drag that changed its body
     {
         std::lock_guard lock(m_viewLock);
         if (m_toolMode == kToolPan) {
@@ -955,6 +957,10 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
         }
         if (m_toolMode == kToolDragVelocity || m_toolMode == kToolDragBody) {
             setCursor(Qt::ArrowCursor);
+            dragged = m_dragMoved
+                          ? (m_toolMode == kToolDragBody ? kHintPositionDragged : kHintVelocityDragged)
+                          : -1;
+            m_dragMoved = false;
             m_toolMode = kToolSelect;
         }
         if (m_toolMode == kToolSelect) {
@@ -970,7 +976,11 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
         }
         m_selection = nullptr;
     }
-    // Outside the view lock: the hint that follows comes back into this view.
+    // Outside the view lock: the hints that follow come back into this view.
+    if (dragged >= 0 && m_doc) {
+        // The whole drag is one step to undo, however many moves it took.
+        m_doc->GetEditor().BodyDragged(m_dragStart, dragged);
+    }
     if (activate >= 0 && m_doc) {
         m_doc->SetActiveBodyById(activate);
     }

@@ -172,10 +172,10 @@ TEST_F(View2dDragTest, TipHoverKeepsTheClientPointThatAPasteUses) {
     const QPoint tip(250 + 60, 300 - 25);
     Move(m_view.get(), tip);
     EXPECT_EQ(m_view->GetLastMousePoint(), tip);
-    m_view->OnCopy(); // the hovered body
+    m_view->OnEditCopy(); // the hovered body
     ASSERT_EQ(m_view->GetCopiedBodyId(), id);
     Move(m_view.get(), QPoint(20, 20)); // empty space keeps the point
-    m_view->OnPaste();
+    m_view->OnEditPaste();
     ASSERT_EQ(m_doc.GetBodyCount(), 2);
     CCelestialBody pasted;
     ASSERT_EQ(m_doc.GetBodyCopy(1, pasted), 0);
