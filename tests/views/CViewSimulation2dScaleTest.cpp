@@ -165,6 +165,34 @@ TEST_F(View2dAtScreenScale, ABodyIsDrawnAndPickedAtItsLogicalPlace) {
     }
 }
 
+// A drag and the measuring circle follow the pointer in logical pixels, whatever the density.
+TEST_F(View2dAtScreenScale, ADragAndTheMeasuringCircleFollowThePointerInLogicalPixels) {
+    const int id = Insert(0, 0); // on the origin, (250, 300)
+    const auto send = [this](QEvent::Type type, const QPointF& p, Qt::MouseButtons buttons,
+                             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, p, m_view->mapToGlobal(p), button, buttons, modifiers);
+        QApplication::sendEvent(m_view.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(250, 300), Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(280.5, 260.5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(280.5, 260.5), Qt::NoButton);
+    CBody2d object;
+    ASSERT_TRUE(m_view->GetObjectCopy(id, object));
+    EXPECT_EQ(object.m_position, CVector2(30, 40));
+    EXPECT_EQ(Logical(m_view->GetPicture(), 280, 260), kRed);
+
+    // Measured from there to 50 pixels right of it: the circle's rightmost point, a whole
+    // logical pixel of cyan.
+    send(QEvent::MouseButtonPress, QPointF(280, 260), Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseMove, QPointF(330, 260), Qt::LeftButton);
+    const QImage picture = m_view->GetPicture();
+    EXPECT_EQ(Logical(picture, 330, 260), qRgb(0, 255, 255));
+    EXPECT_EQ(Logical(picture, 331, 260), kBlack);
+    EXPECT_EQ(Logical(picture, 330, 259), kBlack);
+    send(QEvent::MouseButtonRelease, QPointF(330, 260), Qt::NoButton);
+}
+
 TEST_F(View2dAtScreenScale, TheLegendsAreTwelveLogicalPixelsHighInTheirPlace) {
     const QImage picture = m_view->GetPicture();
     const int h = 400;
