@@ -81,13 +81,6 @@ public:
     virtual void OnToolPan();
     int GetToolMode() const;
 
-    // "&Copiar" and "&Pegar" of the main menu, which the frame hands to the view in the main
-    // pane. The base view has nothing to copy or paste; the 2D and 3D views do it.
-    virtual void OnEditCopy() {}
-    virtual void OnEditPaste() {}
-    // A body has been copied and not pasted yet: "&Pegar" is offered.
-    bool HasCopiedBody() const { return m_copiedBodyId >= 0; }
-
     // During a run the display thread's latest picture; otherwise the view as it paints now.
     // Pictures hold device pixels and carry the device pixel ratio (see OnDraw).
     QImage GetPicture() const;
