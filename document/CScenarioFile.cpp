@@ -1,15 +1,15 @@
 #include "document/CScenarioFile.h"
 
+#include "document/CAtomicFile.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -18,14 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Longest line kept; a longer one is cut and cannot hold numbers (a name is cut much earlier).
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
-// Symbolic links followed when saving before we give up on a loop.
-constexpr int kMaxLinkHops = 40;
 // Past this length the exact fixed form of a number gives way to exponent notation.
 constexpr std::size_t kMaxFixedChars = 32;
 
@@ -364,57 +360,6 @@ bool ReadRecord(CLineReader& reader, CCelestialBody& body, int& nameLine, int& f
     return true;
 }
 
-// Follows symbolic links to the file they name, so a save replaces that file and keeps the link.
-fs::path ResolveLinks(const fs::path& path) {
-    fs::path current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(current, ec);
-        if (ec || !fs::is_symlink(status)) {
-            break;
-        }
-        const fs::path target = fs::read_symlink(current, ec);
-        if (ec) {
-            break;
-        }
-        current = target.is_absolute() ? target : current.parent_path() / target;
-    }
-    return current;
-}
-
-// The process's file-creation mask, read without changing it (umask() itself would, for a
-// moment, for every thread).
-mode_t CurrentUmask() {
-    mode_t mask = 022;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            unsigned int value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return mask;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool AllFinite(const std::vector<CCelestialBody>& bodies) {
     for (const CCelestialBody& body : bodies) {
         const CVector3 p = body.GetPosition();
@@ -622,59 +567,24 @@ int CScenarioFile::Write(const std::string& path, const Contents& in, WriteResul
             return -1;
         }
     }
-    const fs::path target = ResolveLinks(fs::path(path));
-
-    struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (path.empty() || (exists && (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0))) {
+    CAtomicFile file;
+    if (file.Open(path) != 0) {
         result.notCreated = true;
         return -1;
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string pattern = (folder / hidden).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        result.notCreated = true;
-        return -1;
-    }
-    const std::string temporary = pattern;
-    // mkstemp makes the file private; give it the target's mode, or the mode a new file gets.
-    const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (exists) {
-        // Keeps the owner and group where we may (we may not, unless privileged or the owner).
-        [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
-    }
-
-    if (!WriteAll(fd, FormatScales(in))) {
+    if (file.Append(FormatScales(in)) != 0) {
         result.scalesFailed = true;
     }
     // A body that is not a finite number would write a file that does not read back.
-    if (!AllFinite(in.bodies) || !WriteAll(fd, FormatBodies(in))) {
+    if (!AllFinite(in.bodies) || file.Append(FormatBodies(in)) != 0) {
         result.bodiesFailed = true;
     }
-    if (::fsync(fd) != 0) {
-        ok = false;
+    if (result.scalesFailed || result.bodiesFailed) {
+        return -1;
     }
-    if (::close(fd) != 0) {
-        ok = false;
+    if (file.Commit() != 0) {
+        result.closeFailed = true;
+        return -1;
     }
-    if (ok && !result.scalesFailed && !result.bodiesFailed) {
-        if (::rename(temporary.c_str(), target.c_str()) == 0) {
-            // The new name must survive a crash too.
-            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
-            return 0;
-        }
-        ok = false;
-    }
-    result.closeFailed = !ok;
-    ::unlink(temporary.c_str());
-    return -1;
+    return 0;
 }
