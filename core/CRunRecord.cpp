@@ -43,6 +43,13 @@ int CRunRecord::GetAt(int index, CCelestialBody& out) const {
     return 0;
 }
 
+const double* CRunRecord::GetValues(int index) const {
+    if (index < 0 || index >= m_count) {
+        return nullptr;
+    }
+    return m_states.get() + static_cast<std::size_t>(index) * kValuesPerBody;
+}
+
 int CRunRecord::GetById(int id, CCelestialBody& out) const {
     return m_roster ? GetAt(m_roster->IndexOfId(id), out) : -1;
 }

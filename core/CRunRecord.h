@@ -12,8 +12,12 @@
 class CRunRecord {
 public:
     using Roster = std::shared_ptr<const CBodyList>;
-    // Position, velocity, acceleration and potential energy.
+    // Position, velocity, acceleration and potential energy, at these offsets of a body's values.
     static constexpr int kValuesPerBody = 10;
+    static constexpr int kPosition = 0;
+    static constexpr int kVelocity = 3;
+    static constexpr int kAcceleration = 6;
+    static constexpr int kPotentialEnergy = 9;
 
     // The record of the roster's bodies, in roster order; states holds kValuesPerBody values
     // per roster body, as StoreState writes them.
@@ -34,6 +38,10 @@ public:
     int GetById(int id, CCelestialBody& out) const;
     // Replaces out's contents with the recorded bodies and time.
     void CopyTo(CBodyList& out) const;
+    // The kValuesPerBody recorded values of body index (SI, offsets above), or null when there
+    // is none: for readers of many records, which need no whole copy of each body. The body's
+    // other fields are those of GetRoster()'s body at the same index.
+    const double* GetValues(int index) const;
     const Roster& GetRoster() const { return m_roster; }
 
     // Memory one record of count bodies holds beyond its roster, in bytes.
