@@ -1,0 +1,175 @@
+// The plot: where each sample lands, what scrolling and clipping do, the scales that draw no
+// value, and the mouse readout.
+#include "graphs/CGraphWnd.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRed = 0x0000FF; // 0x00BBGGRR
+const QRgb kRedPixel = qRgb(255, 0, 0);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kGrey = qRgb(150, 150, 150);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Pixels of a colour other than the background and the axes: the samples drawn.
+int SamplePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xFF000000;
+            count += pixel != kBlack && pixel != kGrey;
+        }
+    }
+    return count;
+}
+
+class CGraphWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_plot.resize(300, 101);
+        m_plot.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_plot));
+    }
+    QRgb At(int x, int y) { return m_plot.Render().pixel(x, y) | 0xFF000000; }
+    CGraphWnd m_plot;
+};
+
+TEST_F(CGraphWndTest, HeightOf101PutsTheAxisOnRow51) {
+    EXPECT_EQ(m_plot.GetOriginY(), 51);
+    const QImage image = m_plot.Render();
+    EXPECT_EQ(image.pixel(100, 51) | 0xFF000000, kGrey);
+    EXPECT_EQ(image.pixel(100, 50) | 0xFF000000, kBlack);
+    EXPECT_EQ(image.pixel(CGraphWnd::kOriginX, 10) | 0xFF000000, kGrey) << "vertical axis";
+    EXPECT_EQ(SamplePixels(image), 0) << "a new plot draws only the axes";
+}
+
+TEST_F(CGraphWndTest, ValuesLandAboveAndBelowTheAxisByWholeScaleUnits) {
+    m_plot.SetYScale(2.0);
+    // One unit above, two and a half below (truncated to two), a fraction (on the axis), a gap.
+    const std::vector<double> values = {2.0, -5.0, 1.9, kNaN, -2.0};
+    m_plot.SetSeries(0, values.data(), static_cast<int>(values.size()), kRed);
+    const int axis = m_plot.GetOriginY();
+    EXPECT_EQ(At(5, axis - 1), kRedPixel);
+    EXPECT_EQ(At(6, axis + 2), kRedPixel);
+    EXPECT_EQ(At(7, axis), kRedPixel);
+    EXPECT_EQ(At(9, axis + 1), kRedPixel);
+    EXPECT_EQ(SamplePixels(m_plot.Render()), 4) << "the NaN is a gap";
+}
+
+TEST_F(CGraphWndTest, TheHorizontalOffsetShiftsSamplesToTheOriginColumn) {
+    std::vector<double> values(50, 0.0);
+    values[7] = 3.0;
+    m_plot.SetSeries(2, values.data(), 50, kRed);
+    m_plot.SetHorizontalOffset(7);
+    EXPECT_EQ(At(CGraphWnd::kOriginX, m_plot.GetOriginY() - 3), kRedPixel);
+    m_plot.SetHorizontalOffset(50);
+    EXPECT_EQ(SamplePixels(m_plot.Render()), 0) << "an offset of the count draws nothing";
+}
+
+TEST_F(CGraphWndTest, SamplesStopAtTheRightEdgeAndHugeValuesAreClippedSafely) {
+    std::vector<double> values(1000, 1.0);
+    values[3] = 1e300; // far above the window
+    values[4] = -std::numeric_limits<double>::infinity();
+    values[5] = std::numeric_limits<double>::max();
+    m_plot.SetSeries(0, values.data(), 1000, kRed);
+    m_plot.SetYScale(1e-300); // value / scale overflows an int, and a double too
+    const QImage image = m_plot.Render();
+    EXPECT_EQ(SamplePixels(image), 0) << "every sample is beyond the top or bottom row";
+    m_plot.SetYScale(1.0);
+    const QImage shown = m_plot.Render();
+    EXPECT_EQ(shown.pixel(299, m_plot.GetOriginY() - 1) | 0xFF000000, kRedPixel) << "the last column";
+    EXPECT_EQ(SamplePixels(shown), 300 - CGraphWnd::kOriginX - 3);
+    EXPECT_EQ(m_plot.RowOf(1e300), m_plot.GetOriginY() - (101 + 51 + 1));
+}
+
+TEST_F(CGraphWndTest, AScaleOfZeroOrNaNDrawsTheAxesOnly) {
+    const std::vector<double> values = {0.0, 1.0, -1.0, 5.0};
+    m_plot.SetSeries(0, values.data(), 4, kRed);
+    for (double scale : {0.0, kNaN}) {
+        m_plot.SetYScale(scale);
+        const QImage image = m_plot.Render();
+        EXPECT_EQ(SamplePixels(image), 0) << "scale " << scale;
+        EXPECT_EQ(image.pixel(100, m_plot.GetOriginY()) | 0xFF000000, kGrey);
+        EXPECT_EQ(m_plot.RowOf(1.0), INT_MIN);
+    }
+}
+
+TEST_F(CGraphWndTest, LaterSlotsPaintOverEarlierOnesAndClearingEmptiesAll) {
+    const std::vector<double> values = {1.0};
+    m_plot.SetSeries(0, values.data(), 1, kRed);
+    m_plot.SetSeries(9, values.data(), 1, 0xFF0000); // blue
+    EXPECT_EQ(At(5, m_plot.GetOriginY() - 1), qRgb(0, 0, 255));
+    EXPECT_EQ(m_plot.SetSeries(10, values.data(), 1, kRed), -1);
+    m_plot.ClearSeries();
+    EXPECT_EQ(SamplePixels(m_plot.Render()), 0);
+    EXPECT_EQ(m_plot.GetCount(0), -1);
+}
+
+struct ReadoutCase {
+    const char* name;
+    int column;
+    int row;
+    int offset;
+    double xScale;
+    double yScale;
+    const char* expected;
+};
+
+void PrintTo(const ReadoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Readout : public ::testing::TestWithParam<ReadoutCase> {};
+
+TEST_P(Readout, PrintsTheTimeAndValueUnderThePoint) {
+    const ReadoutCase& c = GetParam();
+    CGraphWnd plot;
+    plot.resize(300, 101); // axis on row 51
+    plot.SetOriginY(51);
+    plot.SetHorizontalOffset(c.offset);
+    plot.SetXScale(c.xScale);
+    plot.SetYScale(c.yScale);
+    EXPECT_EQ(plot.ReadoutAt(QPoint(c.column, c.row)).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Readout,
+    ::testing::Values(ReadoutCase{"OriginColumn", 5, 51, 0, 1.0, 1.0, "x:0   y:0.000e+00"},
+                      ReadoutCase{"ScaleThree", 25, 51, 0, 3.0, 1.0, "x:60   y:0.000e+00"},
+                      ReadoutCase{"TenRowsUpScaleTwo", 5, 41, 0, 1.0, 2.0, "x:0   y:2.000e+01"},
+                      ReadoutCase{"BelowTheAxis", 5, 61, 0, 1.0, 0.5, "x:0   y:-5.000e+00"},
+                      ReadoutCase{"HalfAnHour", 6, 51, 0, 0.5, 1.0, "x:0.500   y:0.000e+00"},
+                      ReadoutCase{"HalfAnHourWhole", 7, 51, 0, 0.5, 1.0, "x:1   y:0.000e+00"},
+                      ReadoutCase{"ScrolledLongRun", 5, 51, 100000, 1e6, 1.0, "x:100000000000   y:0.000e+00"},
+                      ReadoutCase{"LeftOfTheAxis", 0, 51, 0, 1.0, 1.0, "x:-5   y:0.000e+00"}),
+    [](const ::testing::TestParamInfo<ReadoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CGraphWndTest, TheMouseReadoutIsPaintedOverTheKeptPicture) {
+    m_plot.SetXScale(2.0);
+    QTest::mouseMove(&m_plot, QPoint(25, 41));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_plot.GetReadout().isEmpty(); }));
+    EXPECT_EQ(m_plot.GetReadout().toStdString(), "x:40   y:1.000e+01");
+    QTest::qWait(20);
+    const QImage shown = m_plot.grab().toImage();
+    int light = 0;
+    for (int y = CGraphWnd::kReadoutAt; y < CGraphWnd::kReadoutAt + 14; ++y) {
+        for (int x = CGraphWnd::kReadoutAt; x < CGraphWnd::kReadoutAt + 60; ++x) {
+            light += qGray(shown.pixel(x, y)) > 100;
+        }
+    }
+    EXPECT_GT(light, 10) << "light grey text in the top-left corner";
+    EXPECT_EQ(SamplePixels(m_plot.Render()), 0) << "the readout is not part of the plot's picture";
+}
+
+} // namespace
