@@ -365,10 +365,17 @@ void CGraphicView::ReadHistory(int count, int bodies, int quantities) {
         previousStamp = record->GetTime();
         if (record->GetRoster().get() != roster) {
             roster = record->GetRoster().get();
+            // Held once for all the lookups: the list's own locking is then only a re-entry.
+            const auto lock = roster ? roster->Lock() : std::unique_lock<std::recursive_mutex>();
             for (int j = 0; j < bodies; ++j) {
                 const int id = m_series[static_cast<std::size_t>(j * quantities)].id;
-                const int at = roster ? roster->IndexOfId(id) : -1;
-                const CCelestialBody* body = at >= 0 ? roster->GetPtrAt(at) : nullptr;
+                // Bodies mostly keep their places from one roster to the next.
+                const CCelestialBody* body = roster && index[j] >= 0 ? roster->GetPtrAt(index[j]) : nullptr;
+                int at = index[j];
+                if (!body || body->GetId() != id) {
+                    at = roster ? roster->IndexOfId(id) : -1;
+                    body = at >= 0 ? roster->GetPtrAt(at) : nullptr;
+                }
                 index[j] = body ? at : -1;
                 mass[j] = body ? body->GetMass() : kGap;
                 colour[j] = body ? body->GetColour() : 0;
