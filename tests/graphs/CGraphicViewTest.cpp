@@ -1,0 +1,234 @@
+// What every graph panel does alike: its texts shown whole, the scale edits, the vertical ranges
+// that follow the plots' heights, the exports to CSV and PNG and their context menu.
+#include "graphs/CGraphicView.h"
+
+#include "graphs/CGraphicEnergyView.h"
+#include "graphs/CGraphicRotationView.h"
+#include "graphs/CGraphicTranslationView.h"
+#include "graphs/RecordedRun.h"
+#include "support_ui/WholeText.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using recorded::RecordedRun;
+
+std::unique_ptr<CGraphicView> MakePanel(int kind, CRuvo01Doc* doc) {
+    switch (kind) {
+    case 0:
+        return std::make_unique<CGraphicEnergyView>(doc);
+    case 1:
+        return std::make_unique<CGraphicTranslationView>(doc);
+    default:
+        return std::make_unique<CGraphicRotationView>(doc);
+    }
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(line);
+    while (std::getline(in, cell, ',')) {
+        cells.push_back(cell);
+    }
+    if (!line.empty() && line.back() == ',') {
+        cells.emplace_back();
+    }
+    return cells;
+}
+
+double Parse(const std::string& text) {
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+    return value;
+}
+
+class CGraphicViewTest : public RecordedRun {
+protected:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CGraphicViewTest, EveryPanelShowsItsTextsWholeAndNoControlOverlapsAnother) {
+    MakeOrbit();
+    Record(3);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE("panel " + std::to_string(kind));
+        std::unique_ptr<CGraphicView> panel = MakePanel(kind, &m_doc);
+        Select(*panel, {m_earth});
+        panel->OnGenerate(); // the scale edits now hold "%.3e" texts
+        panel->resize(panel->GetLaidOutSize());
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        for (const std::string& fault : wholetext::Faults(panel->GetForm())) {
+            ADD_FAILURE() << fault;
+        }
+    }
+}
+
+TEST_F(CGraphicViewTest, ATypedScaleMustBeAFiniteNumber) {
+    MakeOrbit();
+    Record(3);
+    CGraphicTranslationView view(&m_doc);
+    Select(view, {m_earth});
+    view.OnGenerate();
+    const double generated = view.GetScale(1);
+    const std::string text = ScaleText(view, 1);
+    for (const char* typed : {"abc", "inf", "nan", "1e999", "", "2,5"}) {
+        SCOPED_TRACE(typed);
+        m_sink.Clear();
+        view.GetScaleEdit(1)->setText(QString::fromUtf8(typed));
+        view.OnScaleEdited(1);
+        ASSERT_EQ(m_sink.Messages(), std::vector<std::string>{"Introduzca un número."});
+        EXPECT_EQ(view.GetScale(1), generated);
+        EXPECT_EQ(view.GetPlot(1)->GetYScale(), generated);
+        EXPECT_EQ(ScaleText(view, 1), text);
+    }
+    m_sink.Clear();
+    view.GetScaleEdit(1)->setText(QStringLiteral("2.5e-3"));
+    view.OnScaleEdited(1);
+    EXPECT_TRUE(m_sink.Messages().empty());
+    EXPECT_EQ(view.GetPlot(1)->GetYScale(), 2.5e-3);
+    EXPECT_EQ(view.GetPlot(0)->GetYScale(), view.GetScale(0)) << "the other plot keeps its scale";
+    // A typed 0 is a scale like any other: the plot then draws its axes only.
+    view.GetScaleEdit(1)->setText(QStringLiteral("0"));
+    view.OnScaleEdited(1);
+    EXPECT_TRUE(m_sink.Messages().empty());
+    EXPECT_EQ(view.GetPlot(1)->GetYScale(), 0.0);
+}
+
+TEST_F(CGraphicViewTest, TheVerticalRangesFollowThePlotsHeightsAfterTheyAreResized) {
+    MakeOrbit();
+    Record(3);
+    CGraphicEnergyView view(&m_doc);
+    const int laidHeight = view.GetPlot(0)->height();
+    EXPECT_EQ(view.GetVerticalBar(0)->maximum(), laidHeight);
+    view.resize(view.GetLaidOutSize() + QSize(100, 300));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetPlot(0)->height() > laidHeight; }));
+    const int height = view.GetPlot(0)->height();
+    EXPECT_EQ(view.GetVerticalBar(0)->maximum(), height);
+    EXPECT_EQ(view.GetVerticalBar(0)->value(), view.GetPlot(0)->GetOriginY());
+    EXPECT_EQ(view.GetPlot(0)->GetOriginY(), height - height / 2);
+    view.GetVerticalBar(0)->setValue(height); // the axis can go down to the last row
+    EXPECT_EQ(view.GetPlot(0)->GetOriginY(), height);
+}
+
+TEST_F(CGraphicViewTest, TheCsvReadsBackAsTheSeriesWithTheStatesTimes) {
+    MakeOrbit();
+    Record(2);
+    const int comet = Insert("Cometa, el", 1.0, {2.0 * recorded::kRadius, 0.0, 0.0}, {0.0, 0.0, 1.0e4}, 0);
+    Steps(2);
+    CGraphicTranslationView view(&m_doc);
+    Select(view, {m_earth, comet}); // "Cometa, el" first
+    view.OnGenerate();
+    const QString path = m_dir.filePath(QStringLiteral("velocidad.csv"));
+    ASSERT_EQ(view.ExportCsv(0, path), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "tiempo (s),\"Cometa, el velocidad (m/s)\",Tierra velocidad (m/s)");
+    const std::vector<double> comets = Series(view, 0, 0);
+    const std::vector<double> earths = Series(view, 0, 2);
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(std::getline(in, line)) << "row " << k;
+        const std::vector<std::string> cells = [&] {
+            // The quoted title is only in the header; the rows split plainly.
+            return Split(line);
+        }();
+        ASSERT_EQ(cells.size(), 3u) << line;
+        // Record k holds the bodies at k steps from the start, one step before its stamp.
+        EXPECT_EQ(Parse(cells[0]), k * recorded::kStep);
+        if (k < 2) {
+            EXPECT_EQ(cells[1], "") << "the comet is in no record before it was inserted";
+        } else {
+            EXPECT_EQ(Parse(cells[1]), comets[k]);
+        }
+        EXPECT_EQ(Parse(cells[2]), earths[k]) << "17 digits read back exactly";
+    }
+    EXPECT_FALSE(std::getline(in, line));
+    EXPECT_EQ(view.GetTimes(), (std::vector<double>{0.0, 3600.0, 7200.0, 10800.0}));
+}
+
+TEST_F(CGraphicViewTest, ThePngIsThePlotAtItsSize) {
+    MakeOrbit(0.9);
+    Record(50);
+    CGraphicEnergyView view(&m_doc);
+    Select(view, {m_earth});
+    view.OnGenerate();
+    view.GetScaleEdit(0)->setText(QString::number(view.GetScale(0) / 20.0, 'g', 17));
+    view.OnScaleEdited(0);
+    const QString path = m_dir.filePath(QStringLiteral("energia.png"));
+    ASSERT_EQ(view.SaveImage(0, path), 0);
+    QImage saved;
+    ASSERT_TRUE(saved.load(path, "PNG"));
+    const QImage plot = view.GetPlot(0)->Render();
+    EXPECT_EQ(saved.size(), view.GetPlot(0)->size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), plot.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(CGraphicViewTest, AFileThatCannotBeWrittenIsSaidAndLeavesNothing) {
+    MakeOrbit();
+    Record(2);
+    CGraphicEnergyView view(&m_doc);
+    const QString path = m_dir.filePath(QStringLiteral("no-existe/datos.csv"));
+    EXPECT_EQ(view.ExportCsv(0, path), -1);
+    EXPECT_EQ(view.SaveImage(0, path), -1);
+    const std::string message = "No se puede grabar el fichero " + path.toStdString();
+    EXPECT_EQ(m_sink.Messages(), (std::vector<std::string>{message, message}));
+    EXPECT_TRUE(
+        QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(CGraphicViewTest, EachPlotsMenuExportsThatPlot) {
+    MakeOrbit();
+    Record(3);
+    CGraphicRotationView view(&m_doc);
+    Select(view, {m_earth});
+    view.OnGenerate();
+    QString asked;
+    view.SetPathChooser([&](const QString&, const QString& filter, const QString& suffix) {
+        asked = filter;
+        return m_dir.filePath(QStringLiteral("abajo.") + suffix);
+    });
+    QMenu menu;
+    view.FillPlotMenu(1, menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text().toStdString(), "Exportar CSV...");
+    EXPECT_EQ(menu.actions()[1]->text().toStdString(), "Guardar imagen...");
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(asked.toStdString(), "CSV (*.csv)");
+    QFile csv(m_dir.filePath(QStringLiteral("abajo.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readLine().trimmed().toStdString(), "tiempo (s),Tierra aceleración angular (rad/s2)");
+    menu.actions()[1]->trigger();
+    EXPECT_TRUE(QImage(m_dir.filePath(QStringLiteral("abajo.png"))).size() == view.GetPlot(1)->size());
+    // Cancelling the dialog writes nothing.
+    view.SetPathChooser([](const QString&, const QString&, const QString&) { return QString(); });
+    QFile::remove(m_dir.filePath(QStringLiteral("abajo.csv")));
+    menu.actions()[0]->trigger();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("abajo.csv"))));
+    EXPECT_TRUE(m_sink.Messages().empty());
+}
+
+} // namespace
