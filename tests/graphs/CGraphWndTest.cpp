@@ -2,7 +2,9 @@
 // value, and the mouse readout.
 #include "graphs/CGraphWnd.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CGraphWndTest, TheMouseReadoutIsPaintedOverTheKeptPicture) {
     m_plot.SetXScale(2.0);
-    QTest::mouseMove(&m_plot, QPoint(25, 41));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_plot.GetReadout().isEmpty(); }));
+    // Sent straight to the plot: moving the X pointer depends on where the window landed.
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 41), m_plot.mapToGlobal(QPointF(25, 41)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_plot, &move);
     EXPECT_EQ(m_plot.GetReadout().toStdString(), "x:40   y:1.000e+01");
     QTest::qWait(20);
     const QImage shown = m_plot.grab().toImage();
