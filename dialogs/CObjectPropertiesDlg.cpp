@@ -78,13 +78,6 @@ CObjectPropertiesDlg::CObjectPropertiesDlg(CRuvo01Doc* doc, QWidget* parent) : Q
     ShowColour();
 }
 
-CObjectPropertiesDlg::~CObjectPropertiesDlg() {
-    // The edits lose their focus while the dialog is taken apart; nothing must answer then.
-    for (QObject* child : findChildren<QObject*>()) {
-        disconnect(child, nullptr, this, nullptr);
-    }
-}
-
 void CObjectPropertiesDlg::CreateControls() {
     CDialogLayout layout(CDialogUnits(font()), kWidth, kHeight);
 

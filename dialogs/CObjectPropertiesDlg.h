@@ -10,7 +10,6 @@ class CMeasure;
 class CRuvo01Doc;
 class CVelocityCombo;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -61,14 +60,14 @@ public:
     // fields start at the defaults of a new body: "Objeto1", 1 kg, 1 m, at the frame's origin,
     // 100 m/s along x, visible, green.
     explicit CObjectPropertiesDlg(CRuvo01Doc* doc, QWidget* parent = nullptr);
-    ~CObjectPropertiesDlg() override;
 
     // Before exec. A body with an id (not -1) is being modified: its fields are shown, relative
     // to the frame as it is now. One with id -1 keeps the new-body defaults on screen.
     void SetBody(const CCelestialBody& body);
-    // After OK: the body given (or a new one) with the dialog's fields written into it, absolute
-    // and in SI, converted with the frame as it was at OK; its id is as given (-1 for a new
-    // body). After Cancel: the body as given.
+    // After OK: the body given (or a new one), absolute and in SI, converted with the frame as
+    // it was at OK, its id as given. A new body has every field written from the dialog; a body
+    // being modified only those the user changed, as ApplyChangesTo. After Cancel: the body as
+    // given.
     const CCelestialBody& GetBody() const { return m_body; }
     // After OK: writes into body only the fields the user changed, each number converted to
     // SI and made absolute with the frame as it is at this call; everything else in body stays
