@@ -76,6 +76,11 @@ int CScenarioEditor::BodyDragged(const CCelestialBody& atStart, int hint) {
     if (!after.inWorking) {
         return -1;
     }
+    // A click is a drag that went nowhere: nothing to take back.
+    if (after.working.GetPosition() == atStart.GetPosition() &&
+        after.working.GetVelocity() == atStart.GetVelocity()) {
+        return 0;
+    }
     // A drag touches the working record only.
     CBodySnapshot before = after;
     before.working = atStart;

@@ -41,7 +41,8 @@ public:
     int DeleteBody(int id, const char* verb = kDelete);
     // A drag that has already changed the body of atStart's id in the working list, as views do
     // it (hint 6 for a velocity, 7 for a position), ended: one step from atStart, the body as the
-    // drag found it, to the body as it is now. 0, or -1 when the body is gone.
+    // drag found it, to the body as it is now; none when the drag moved nothing (a click). 0, or
+    // -1 when the body is gone.
     int BodyDragged(const CCelestialBody& atStart, int hint);
     // "Establecer Objetos Iniciales".
     int SetInitialFromWorking();

@@ -204,6 +204,21 @@ TEST_F(CScenarioEditorTest, AnEditWhoseBodyIsGoneIsRefusedAndChangesNothing) {
     EXPECT_EQ(ScenarioDifferences(now, CaptureLists(doc)), "");
 }
 
+// A press and release on a body without a move is no step.
+TEST_F(CScenarioEditorTest, ADragThatMovedNothingIsNoStep) {
+    const std::size_t steps = m_f.m_recorder.edits.size();
+    EXPECT_EQ(m_f.m_doc.GetEditor().BodyDragged(Copy(m_f.m_doc, 3), CDocumentObserver::kHintPositionDragged),
+              0);
+    EXPECT_EQ(m_f.m_recorder.edits.size(), steps);
+    m_f.m_doc.DeleteBody(3);
+    EXPECT_EQ(m_f.m_doc.GetEditor().BodyDragged(Copy(m_f.m_doc, 1), CDocumentObserver::kHintPositionDragged),
+              0);
+    CCelestialBody gone = Copy(m_f.m_doc, 0);
+    gone.SetId(3);
+    EXPECT_EQ(m_f.m_doc.GetEditor().BodyDragged(gone, CDocumentObserver::kHintPositionDragged), -1);
+    EXPECT_EQ(m_f.m_recorder.edits.size(), steps);
+}
+
 // A full scenario refuses the body with the message, and there is nothing to undo.
 TEST_F(CScenarioEditorTest, InsertIntoAFullScenarioSaysSoAndKeepsNoStep) {
     CRuvo01Doc doc;
