@@ -354,6 +354,7 @@ void CObjectPropertiesDlg::accept() {
     m_confirmed = true;
     CCelestialBody result = m_body;
     if (Apply(result, !m_modifying) != 0) {
+        m_confirmed = false;
         return;
     }
     m_body = result;
