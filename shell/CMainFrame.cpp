@@ -8,6 +8,9 @@
 #include "dialogs/CScalesDlg.h"
 #include "dialogs/CSimulationPropertiesDlg.h"
 #include "document/CRuvo01Doc.h"
+#include "graphs/CGraphicEnergyView.h"
+#include "graphs/CGraphicRotationView.h"
+#include "graphs/CGraphicTranslationView.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CEditCommand.h"
@@ -152,8 +155,13 @@ void CMainFrame::CreateActions() {
     connect(AddAction(kViewSimulation2d, QStringLiteral("2D")), &QAction::triggered, this,
             [this] { SwitchMainView(kViewSimulation2d); });
     AddAction(kViewSimulation3d, QStringLiteral("3D"));
-    AddAction(kViewEnergy, QStringLiteral("&Energía"));
-    AddAction(kViewTranslation, QStringLiteral("Translación"));
+    connect(AddAction(kViewEnergy, QStringLiteral("&Energía")), &QAction::triggered, this,
+            [this] { SwitchMainView(kViewEnergy); });
+    connect(AddAction(kViewTranslation, QStringLiteral("Translación")), &QAction::triggered, this,
+            [this] { SwitchMainView(kViewTranslation); });
+    // The rotation panel has no item of its own elsewhere: it is offered beside the other two.
+    connect(AddAction(kViewRotation, QStringLiteral("Rotación")), &QAction::triggered, this,
+            [this] { SwitchMainView(kViewRotation); });
 
     connect(AddAction(kObjectInsert, QStringLiteral("&Insertar")), &QAction::triggered, this,
             &CMainFrame::OnObjectInsert);
@@ -256,7 +264,7 @@ void CMainFrame::CreateMenus() {
                                                    kFileSaveScenarioAs, 0, kFilePrint, 0, kAppExit});
     QMenu* views = bar->addMenu(QStringLiteral("&Vistas"));
     add(views, {kViewSimulation2d, kViewSimulation3d, 0});
-    add(views->addMenu(QStringLiteral("Gráficas")), {kViewEnergy, kViewTranslation});
+    add(views->addMenu(QStringLiteral("Gráficas")), {kViewEnergy, kViewTranslation, kViewRotation});
     add(bar->addMenu(QStringLiteral("&Objeto")), {kObjectInsert, kObjectModify, kObjectDelete, 0, kObjectCopy,
                                                   kObjectPaste, 0, kObjectActive, 0, kEditUndo, kEditRedo});
     add(bar->addMenu(QStringLiteral("Simulación")), {kRun, kPause, kStop, 0, kSetInitial});
@@ -336,6 +344,12 @@ QWidget* CMainFrame::MakeView(int viewCommand) {
     switch (viewCommand) {
     case kViewSimulation2d:
         return new CViewSimulation2d(m_doc);
+    case kViewEnergy:
+        return new CGraphicEnergyView(m_doc);
+    case kViewTranslation:
+        return new CGraphicTranslationView(m_doc);
+    case kViewRotation:
+        return new CGraphicRotationView(m_doc);
     default:
         return nullptr;
     }
@@ -491,8 +505,8 @@ void CMainFrame::UpdateCommandStates() {
         {{kFilePrint, kFrameworkPrint}, simulationView},
         {{kAppExit, kAppAbout}, true},
         {{kViewSimulation2d}, !running},
-        {{kViewSimulation3d}, false},             // no 3D view yet; then: !running
-        {{kViewEnergy, kViewTranslation}, false}, // no graph panels yet; then: !running
+        {{kViewSimulation3d}, false}, // no 3D view yet; then: !running
+        {{kViewEnergy, kViewTranslation, kViewRotation}, !running},
         {{kObjectInsert, kObjectModify, kObjectDelete, kObjectCopy}, true},
         {{kObjectPaste}, copied},
         {{kObjectActive}, true},

@@ -156,8 +156,9 @@ TEST_P(CMainFrameAvailability, EveryCommandIsOfferedExactlyWhenItMayRun) {
         {F::kAppAbout, true},
         {F::kViewSimulation2d, !running},
         {F::kViewSimulation3d, false}, // not built yet
-        {F::kViewEnergy, false},       // not built yet
-        {F::kViewTranslation, false},  // not built yet
+        {F::kViewEnergy, !running},
+        {F::kViewTranslation, !running},
+        {F::kViewRotation, !running},
         {F::kObjectInsert, true},
         {F::kObjectModify, true},
         {F::kObjectDelete, true},

@@ -1,12 +1,16 @@
 #include "ShellTestSupport.h"
 
+#include "graphs/CGraphWnd.h"
+#include "graphs/CGraphicView.h"
 #include "views/CRuvo01View.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -56,7 +60,7 @@ TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
     const Menu expected[] = {
         {"&Fichero",
          {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir+", "-", "Salir+"}},
-        {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía", "Translación", "<"}},
+        {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía+", "Translación+", "Rotación+", "<"}},
         {"&Objeto",
          {"&Insertar+", "Modificar+", "&Borrar+", "-", "&Copiar+", "&Pegar", "-", "&Activo+", "-", "Deshacer",
           "Rehacer"}},
@@ -198,6 +202,45 @@ TEST_F(CMainFrameLayout, SwitchingTheMainViewKeepsTheDataPageBelowAtItsHeight) {
     QWidget* current = Frame()->GetMainView();
     EXPECT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation3d), -1);
     EXPECT_EQ(Frame()->GetMainView(), current);
+}
+
+// After a recorded run each "Gráficas" item puts its panel in the main pane on that recording;
+// a panel draws no run, so the run controls and "&Pegar" go while it is there.
+TEST_F(CMainFrameCommands, EachGraphItemShowsItsPanelOnTheRecordedRun) {
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Doc()->LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm"), 0);
+    Engine().SetRecording(1);
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_EQ(Engine().StepOnce(), 0);
+    }
+    const struct {
+        int command;
+        const char* panel;
+    } items[] = {{CMainFrame::kViewEnergy, "CGraphicEnergyView"},
+                 {CMainFrame::kViewTranslation, "CGraphicTranslationView"},
+                 {CMainFrame::kViewRotation, "CGraphicRotationView"}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.panel);
+        Frame()->UpdateCommandStates();
+        Trigger(item.command);
+        auto* panel = qobject_cast<CGraphicView*>(Frame()->GetMainView());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_STREQ(panel->metaObject()->className(), item.panel);
+        EXPECT_EQ(Frame()->GetSplitter()->widget(1), Frame()->GetDataPage());
+        EXPECT_EQ(panel->GetBodyList()->count(), 10);
+        EXPECT_EQ(panel->GetHorizontalBar()->maximum(), 3);
+        for (int command : {CMainFrame::kRun, CMainFrame::kRunButton, CMainFrame::kPause, CMainFrame::kStop,
+                            CMainFrame::kStopButton, CMainFrame::kStepOnce, CMainFrame::kRecord,
+                            CMainFrame::kObjectPaste, CMainFrame::kFilePrint}) {
+            EXPECT_FALSE(Frame()->GetAction(command)->isEnabled()) << command;
+        }
+        EXPECT_TRUE(Frame()->GetAction(CMainFrame::kViewSimulation2d)->isEnabled());
+        ASSERT_EQ(panel->SelectBody(3), 0); // Tierra
+        panel->OnGenerate();
+        EXPECT_EQ(panel->GetPlot(0)->GetCount(0), 3) << "one sample per record";
+    }
+    Trigger(CMainFrame::kViewSimulation2d);
+    EXPECT_TRUE(Frame()->GetAction(CMainFrame::kRun)->isEnabled());
 }
 
 TEST_F(CMainFrameCommands, ToolCommandsReachTheViewInTheMainPane) {
