@@ -2,11 +2,14 @@
 // and the view's paste and drags land on the frame's undo stack, one step each.
 #include "ShellTestSupport.h"
 
+#include "dialogs/CDialogUnits.h"
+#include "dialogs/CObjectPropertiesDlg.h"
 #include "document/CScenarioEditor.h"
 #include "support_ui/ViewMouse.h"
 #include "views/CViewSimulation2d.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 namespace {
 
@@ -84,6 +87,86 @@ TEST_F(CMainFrameViewEdits, ADragIsOneStepThatPutsTheBodyBackInThePicture) {
     EXPECT_EQ(m_view->GetPicture().pixel(189, 339), qRgb(0, 255, 0));
     Trigger(CMainFrame::kEditRedo);
     EXPECT_EQ(m_view->PlaneToScreen(m_view->PositionToPlane(Stored(tierra).GetPosition())), QPoint(240, 310));
+}
+
+// From an empty scenario: the Earth and the Moon through "&Insertar", the Moon dragged into a
+// wider orbit, copied and pasted as a satellite, saved; then undone back to nothing and redone
+// to exactly what was saved.
+TEST_F(CMainFrameViewEdits, EarthAndMoonBuiltDraggedCopiedUndoneAndSaved) {
+    StartWith2d();
+    CDistanceMeasure perPixel; // 2000 km per pixel: the Moon some 190 pixels from the Earth
+    perPixel.SetUnit(1);
+    perPixel.SetValue(2000.0);
+    ASSERT_EQ(Doc()->SetDistanceScale(perPixel), 0);
+    const auto insert = [this](const char* name, const char* mass, const char* x, const char* vz) {
+        ModalResponder responder;
+        bool shown = false;
+        responder.OnDialog([&](QDialog* dialog) {
+            shown = true;
+            const auto field = [dialog](int id) {
+                return dialog->findChild<QLineEdit*>(CDialogUnits::ControlName(id));
+            };
+            field(CObjectPropertiesDlg::kName)->setText(QString::fromUtf8(name));
+            field(CObjectPropertiesDlg::kMass)->setText(QString::fromLatin1(mass));
+            field(CObjectPropertiesDlg::kX)->setText(QString::fromLatin1(x));
+            field(CObjectPropertiesDlg::kVx)->setText(QStringLiteral("0"));
+            field(CObjectPropertiesDlg::kVz)->setText(QString::fromLatin1(vz));
+            dialog->accept();
+        });
+        Trigger(CMainFrame::kObjectInsert);
+        EXPECT_TRUE(shown);
+    };
+    insert("Tierra", "5.97e24", "0", "0");
+    insert("Luna", "7.35e22", "3.844e8", "1022");
+    ASSERT_EQ(Doc()->GetBodyCount(), 2);
+    const int luna = 1;
+    CBody2d object;
+    ASSERT_TRUE(m_view->GetObjectCopy(luna, object));
+    const QPoint moon = m_view->PlaneToScreen(object.m_position);
+    ASSERT_EQ(moon, QPoint(250 + 192, 300));
+
+    viewmouse::Drag(m_view, moon, {moon + QPoint(10, 0), moon + QPoint(20, 0)});
+    EXPECT_DOUBLE_EQ(Stored(luna).GetPosition().x, 212 * 2.0e6);
+    EXPECT_EQ(UndoText(), QStringLiteral("Deshacer Mover Luna"));
+    viewmouse::RightClick(m_view, moon + QPoint(20, 0), CRuvo01View::kCommandCopy);
+    viewmouse::RightClick(m_view, QPoint(250, 100), CRuvo01View::kCommandPaste);
+    ASSERT_EQ(Doc()->GetBodyCount(), 3);
+    EXPECT_EQ(UndoText(), QStringLiteral("Deshacer Pegar Luna"));
+
+    const std::string path = Path("tierra-luna.rvm").toStdString();
+    ASSERT_EQ(Doc()->SaveScenario(path), 0);
+    std::vector<CCelestialBody> saved;
+    Engine().GetWorkingList().CopyBodiesTo(saved);
+
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(Enabled(CMainFrame::kEditUndo)) << step;
+        Trigger(CMainFrame::kEditUndo);
+    }
+    EXPECT_EQ(Doc()->GetBodyCount(), 0);
+    EXPECT_EQ(m_view->GetObjectCount(), 0);
+    for (int step = 0; step < 4; ++step) {
+        Trigger(CMainFrame::kEditRedo);
+    }
+    std::vector<CCelestialBody> redone;
+    Engine().GetWorkingList().CopyBodiesTo(redone);
+    CRuvo01Doc reread;
+    ASSERT_EQ(reread.LoadScenario(path), 0);
+    ASSERT_EQ(redone.size(), saved.size());
+    ASSERT_EQ(reread.GetBodyCount(), int(saved.size()));
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].GetNameText());
+        CCelestialBody fromFile;
+        ASSERT_EQ(reread.GetBodyCopy(int(i), fromFile), 0);
+        for (const CCelestialBody* body : {&redone[i], &fromFile}) {
+            EXPECT_STREQ(body->GetNameText(), saved[i].GetNameText());
+            EXPECT_EQ(body->GetPosition(), saved[i].GetPosition());
+            EXPECT_EQ(body->GetVelocity(), saved[i].GetVelocity());
+            EXPECT_EQ(body->GetMass(), saved[i].GetMass());
+            EXPECT_EQ(body->GetColour(), saved[i].GetColour());
+        }
+    }
+    EXPECT_EQ(saved[2].GetColour(), 0xFFFFFF) << "the pasted satellite is white";
+    EXPECT_TRUE(m_sink->Messages().empty());
 }
 
 } // namespace
