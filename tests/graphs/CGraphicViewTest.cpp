@@ -232,3 +232,29 @@ TEST_F(CGraphicViewTest, EachPlotsMenuExportsThatPlot) {
 }
 
 } // namespace
+
+namespace {
+
+// Run again by the suite under a comma locale: scales, readout and CSV keep the point.
+using CGraphicViewLocale = CGraphicViewTest;
+
+TEST_F(CGraphicViewLocale, ScalesReadoutAndCsvWriteAPointWhateverTheLocale) {
+    MakeOrbit(0.8);
+    Record(3);
+    CGraphicEnergyView view(&m_doc);
+    Select(view, {m_earth});
+    view.OnGenerate();
+    EXPECT_FALSE(view.GetScaleEdit(0)->text().contains(u',')) << view.GetScaleEdit(0)->text().toStdString();
+    EXPECT_TRUE(view.GetScaleEdit(0)->text().contains(u'.'));
+    view.GetScaleEdit(0)->setText(QStringLiteral("0.5"));
+    view.OnScaleEdited(0);
+    EXPECT_EQ(view.GetPlot(0)->GetYScale(), 0.5);
+    EXPECT_EQ(CGraphWnd::FormatReadout(0.5, -1234.5).toStdString(), "x:0.500   y:-1.234e+03");
+    const std::string csv = view.FormatCsv(0);
+    const std::string firstRow = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(firstRow.substr(0, firstRow.find(',')), "0");
+    EXPECT_NE(csv.find('.'), std::string::npos);
+    EXPECT_EQ(Split(firstRow.substr(0, firstRow.find('\n'))).size(), 2u) << "no decimal comma splits a cell";
+}
+
+} // namespace
