@@ -16,6 +16,7 @@
 #include "shell/CEditCommand.h"
 #include "views/CRuvo01View.h"
 #include "views/CViewSimulation2d.h"
+#include "views/CViewSimulation3d.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,7 +155,8 @@ void CMainFrame::CreateActions() {
 
     connect(AddAction(kViewSimulation2d, QStringLiteral("2D")), &QAction::triggered, this,
             [this] { SwitchMainView(kViewSimulation2d); });
-    AddAction(kViewSimulation3d, QStringLiteral("3D"));
+    connect(AddAction(kViewSimulation3d, QStringLiteral("3D")), &QAction::triggered, this,
+            [this] { SwitchMainView(kViewSimulation3d); });
     connect(AddAction(kViewEnergy, QStringLiteral("&Energía")), &QAction::triggered, this,
             [this] { SwitchMainView(kViewEnergy); });
     connect(AddAction(kViewTranslation, QStringLiteral("Translación")), &QAction::triggered, this,
@@ -344,6 +346,8 @@ QWidget* CMainFrame::MakeView(int viewCommand) {
     switch (viewCommand) {
     case kViewSimulation2d:
         return new CViewSimulation2d(m_doc);
+    case kViewSimulation3d:
+        return new CViewSimulation3d(m_doc);
     case kViewEnergy:
         return new CGraphicEnergyView(m_doc);
     case kViewTranslation:
@@ -504,8 +508,7 @@ void CMainFrame::UpdateCommandStates() {
         // The picture printed is the one the user sees, also while a run is drawn.
         {{kFilePrint, kFrameworkPrint}, simulationView},
         {{kAppExit, kAppAbout}, true},
-        {{kViewSimulation2d}, !running},
-        {{kViewSimulation3d}, false}, // no 3D view yet; then: !running
+        {{kViewSimulation2d, kViewSimulation3d}, !running},
         {{kViewEnergy, kViewTranslation, kViewRotation}, !running},
         {{kObjectInsert, kObjectModify, kObjectDelete, kObjectCopy}, true},
         {{kObjectPaste}, copied},

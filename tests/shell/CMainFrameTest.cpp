@@ -60,7 +60,7 @@ TEST_F(CMainFrameLayout, TheMenuBarHoldsEveryItemInPlace) {
     const Menu expected[] = {
         {"&Fichero",
          {"&Nuevo+", "&Abrir+", "-", "&Grabar+", "Grabar Como+", "-", "&Imprimir+", "-", "Salir+"}},
-        {"&Vistas", {"2D+", "3D", "-", ">Gráficas", "&Energía+", "Translación+", "Rotación+", "<"}},
+        {"&Vistas", {"2D+", "3D+", "-", ">Gráficas", "&Energía+", "Translación+", "Rotación+", "<"}},
         {"&Objeto",
          {"&Insertar+", "Modificar+", "&Borrar+", "-", "&Copiar+", "&Pegar", "-", "&Activo+", "-", "Deshacer",
           "Rehacer"}},
@@ -198,9 +198,9 @@ TEST_F(CMainFrameLayout, SwitchingTheMainViewKeepsTheDataPageBelowAtItsHeight) {
     EXPECT_EQ(splitter->widget(1), Frame()->GetDataPage());
     EXPECT_EQ(splitter->sizes().value(1), natural);
     EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
-    // A view the program does not have yet leaves the pane as it is.
+    // A command that names no view leaves the pane as it is.
     QWidget* current = Frame()->GetMainView();
-    EXPECT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation3d), -1);
+    EXPECT_EQ(Frame()->SwitchMainView(CMainFrame::kObjectInsert), -1);
     EXPECT_EQ(Frame()->GetMainView(), current);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+// One thread's OpenGL drawing place: its own context on an off-screen surface, drawing into its
+// own framebuffer object with a depth buffer, sized in device pixels, read back into a picture.
+// Everything but the constructor runs on the thread that called Create, which owns the context;
+// the surface belongs to the user-interface thread and must outlive this object.
+class COffscreenGl {
+public:
+    explicit COffscreenGl(QOffscreenSurface* surface);
+    // Destroys the framebuffer object with the context current, then the context.
+    ~COffscreenGl();
+    COffscreenGl(const COffscreenGl&) = delete;
+    COffscreenGl& operator=(const COffscreenGl&) = delete;
+
+    // Makes the context on the calling thread. False when no context can be made or made current.
+    bool Create();
+    // Makes the context current and binds a framebuffer of device pixels (remade when the size
+    // changed). fresh is set when the context is new, so the caller sets up its state once.
+    bool Begin(const QSize& device, bool& fresh);
+    // Reads the finished picture into picture (RGB32, top row first), reusing its storage when it
+    // has the size: the caller makes sure nobody else shares it.
+    void Read(QImage& picture);
+    // Unbinds the framebuffer and leaves no context current on this thread.
+    void End();
+
+private:
+    QOffscreenSurface* m_surface;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+    bool m_setUp = false; // the caller has set up the fresh context
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/CVector3.h"
+#include "views/CCamera.h"
+#include "views/COffscreenGl.h"
+#include "views/CPictureGeometry3d.h"
+#include "views/CRuvo01View.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class QOffscreenSurface;
+
+// The 3D view: every body a lit sphere in its colour, its velocity a green line ending in a small
+// handle sphere, the selected body inside a white wire cube, and the three world axes, seen
+// through a free camera behind three scene rotations. One scene unit is one distance scale
+// (metres); a velocity of one velocity scale (m/s) is one unit long. Positions and velocities are
+// taken relative to the reference frame.
+//
+// Drawn off-screen on two threads: the user-interface thread whenever the view is painted, and
+// the display thread once per state during a run, each with its own OpenGL context and
+// framebuffer (both surfaces are made and deleted here, on the user-interface thread). Every
+// picture keeps the projection and model-view it was drawn with (GetPictureGeometry).
+//
+// Threads: user-interface thread unless a comment says otherwise. The camera, scene rotations,
+// selection, picked-part marks, velocity scale field and viewport are guarded by m_viewLock; each
+// picture works from a copy taken under it at its start.
+class CViewSimulation3d : public CRuvo01View {
+    Q_OBJECT
+public:
+    // Keyboard steps: one scene unit, about 10 degrees of yaw, 10 degrees of scene rotation.
+    static constexpr int kMoveStep = 1;
+    static constexpr float kYawStep = 0.174533f;
+    static constexpr float kRotationStep = 10.0f;
+    static constexpr float kFieldOfView = 45.0f; // degrees, vertical
+    static constexpr double kNear = 1.0;
+    static constexpr double kFar = 100000.0;
+    // Spheres that project narrower than this many device pixels are drawn as lit points of their
+    // colour and width: at that size the 16 x 16 tessellation shows nothing a point does not.
+    static constexpr double kDefaultPointBelow = 3.0;
+
+    explicit CViewSimulation3d(CRuvo01Doc* doc, QWidget* parent = nullptr);
+    ~CViewSimulation3d() override;
+
+    // Display thread during a run; user-interface thread otherwise (a single step's working list).
+    int DrawState(CBodyList* state) override;
+    int DrawAll() override;
+    void RedrawNow(CBodyList* list = nullptr) override;
+    // Display thread: makes and unmakes the run's own context and framebuffer.
+    void BeginRun() override;
+    void EndRun() override;
+
+    void OnUpdate(int hint, const CCelestialBody* body) override;
+
+    // ---- View state (any thread; copies under the view lock).
+    CCamera GetCamera() const;
+    void SetCamera(const CCamera& camera);
+    void GetSceneRotation(float& x, float& y, float& z) const;
+    // The selected body by id (-1: none) and which part of it was picked: 1 the body, 0 its
+    // velocity handle. Selecting also marks that part on the body.
+    int GetSelectedId() const;
+    int GetSelectedPart() const;
+    void Select(int bodyId, int pickedPart);
+    // The picked-part mark of a body: 1 when it has never been picked.
+    int GetPickedPart(int bodyId) const;
+    // The velocity scale (m/s) the velocity lines use, as last read by the user-interface thread.
+    double GetVelocityScaleField() const;
+    // Projection, scene model-view and viewport of the last picture drawn on the calling thread's
+    // side (the user-interface thread's own, or the run's when given true).
+    CPictureGeometry3d GetPictureGeometry(bool run = false) const;
+    // Width in device pixels below which a sphere is drawn as a point (0: always spheres).
+    void SetPointBelow(double pixels);
+    double GetPointBelow() const;
+
+protected:
+    void OnDraw(QImage& picture) const override;
+    int DrawAllOn(QImage& picture) const override;
+    // Makes the display thread's drawing place on the calling thread; null when it cannot.
+    virtual std::unique_ptr<COffscreenGl> MakeRunTarget();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // One body as a picture needs it: copied out of the list it comes from.
+    struct DrawnBody {
+        int id = -1;
+        CVector3 position; // m, absolute
+        CVector3 velocity; // m/s, absolute
+        double radius = 0.0;
+        int colour = 0;
+        bool volume = false;
+        bool visible = true;
+        bool showVelocity = false;
+    };
+    // Everything a picture reads from the view, copied at its start.
+    struct Scene {
+        CCamera camera;
+        float rotation[3] = {0.0f, 0.0f, 0.0f};
+        int selectedId = -1;
+        int selectedPart = 1;
+        double velocityScale = 1.0;    // m/s per unit, the field
+        double velocityScaleNow = 1.0; // m/s per unit, the document's at the picture's start
+        double distanceScale = 1.0;    // m per unit
+        double aspect = 1.0;           // of the last viewport with a height
+        double pointBelow = kDefaultPointBelow;
+        CVector3 frameOrigin;   // m
+        CVector3 frameVelocity; // m/s
+    };
+    // Per-picture scratch: the points and lines collected while the spheres are drawn.
+    struct Batches {
+        std::vector<float> pointVertices[3]; // eye coordinates, by point width 1, 2, 3
+        std::vector<float> pointNormals[3];
+        std::vector<float> pointColours[3];
+        std::vector<float> lines;       // scene units, x y z per end
+        std::vector<float> lineColours; // r g b per end
+        void Clear();
+    };
+
+    // The view's part of a scene; the caller holds m_viewLock.
+    void ReadSceneLocked(Scene& scene) const;
+    // The document's part: the frame recomputed from list (the working list when null), the scales.
+    void ReadDocumentScene(Scene& scene, const CBodyList* list) const;
+    static void CopyBody(const CCelestialBody& from, DrawnBody& to);
+    static void CopyBodies(const CBodyList& list, std::vector<DrawnBody>& out);
+    void CopyDocumentBodies(std::vector<DrawnBody>& out) const;
+    // Draws bodies on target into picture (device size, ratio) and keeps the geometry used.
+    int Render(COffscreenGl& target, const Scene& scene, const std::vector<DrawnBody>& bodies,
+               QImage& picture, const QSize& device, double ratio, Batches& batches,
+               CPictureGeometry3d& geometry) const;
+    static void SetupScene();
+    static void SetupLights();
+    static void BeginScene(const Scene& scene, const QSize& device, CPictureGeometry3d& geometry);
+    void DrawBody(const DrawnBody& body, const Scene& scene, const CPictureGeometry3d& geometry,
+                  Batches& batches, bool selected) const;
+    // A sphere of radius (scene units) at centre, or a point when it projects narrower than the limit.
+    static void DrawSphere(const CVector3& centre, double radius, const float colour[3], const Scene& scene,
+                           const CPictureGeometry3d& geometry, Batches& batches);
+    static void AddCube(const CVector3& centre, double edge, Batches& batches);
+    static void DrawBatches(Batches& batches, const double modelView[16]);
+    // Renders the document's bodies on the user-interface thread into picture.
+    int RenderDocument(QImage& picture) const;
+    // The user-interface thread's drawing place, made on first use; null when it cannot be.
+    COffscreenGl* UiTarget() const;
+    void ChangeCamera(QKeyEvent* event);
+    // Takes the widget's size and device pixel ratio for the pictures of both threads.
+    void TakeClientSize();
+
+    std::unique_ptr<QOffscreenSurface> m_surface;    // the user-interface thread's
+    std::unique_ptr<QOffscreenSurface> m_runSurface; // the display thread's
+    mutable std::unique_ptr<COffscreenGl> m_uiGl;
+    mutable bool m_uiGlFailed = false;
+    std::unique_ptr<COffscreenGl> m_runGl; // display thread, from BeginRun to EndRun
+
+    // Guarded by m_viewLock.
+    CCamera m_camera;
+    float m_rotation[3] = {0.0f, 0.0f, 0.0f}; // degrees about world x, y, z
+    int m_selectedId = -1;
+    std::unordered_map<int, int> m_pickedParts; // body id -> 1 body, 0 velocity handle
+    mutable double m_velocityScale = 1.0;       // m/s, read by every user-interface drawing
+    QSize m_viewport; // device pixels, of the last size with a height: the projection's aspect
+    QSize m_device;   // device pixels of the run's pictures, at least 1 x 1
+    double m_ratio = 1.0;
+    double m_pointBelow = kDefaultPointBelow;
+
+    // Scratch and results of the two threads' pictures.
+    mutable Batches m_uiBatches;
+    mutable std::vector<DrawnBody> m_uiBodies;
+    Batches m_runBatches;
+    std::vector<DrawnBody> m_runBodies;
+    QImage m_back;  // the run's picture being drawn
+    QImage m_spare; // a run picture the widget still held when it came back for reuse
+    mutable std::mutex m_geometryLock;
+    mutable CPictureGeometry3d m_uiGeometry;
+    CPictureGeometry3d m_runGeometry;
+};
