@@ -18,7 +18,7 @@
 COffscreenGl::COffscreenGl(QOffscreenSurface* surface) : m_surface(surface) {}
 
 COffscreenGl::~COffscreenGl() {
-    if (m_context && m_fbo && m_context->makeCurrent(m_surface)) {
+    if (m_context && m_context->makeCurrent(m_surface)) {
         m_fbo.reset();
         m_context->doneCurrent();
     }
@@ -42,7 +42,12 @@ bool COffscreenGl::Create() {
 
 bool COffscreenGl::Begin(const QSize& device, bool& fresh) {
     fresh = false;
-    if (!m_context || !m_context->makeCurrent(m_surface)) {
+    if (!m_context) {
+        return false;
+    }
+    // Made current once and left so: each thread has only this one context, and making it
+    // current again costs a round trip to the X server with every picture.
+    if (QOpenGLContext::currentContext() != m_context.get() && !m_context->makeCurrent(m_surface)) {
         return false;
     }
     if (!m_fbo || m_fbo->size() != device) {
@@ -52,12 +57,10 @@ bool COffscreenGl::Begin(const QSize& device, bool& fresh) {
                                                            GL_TEXTURE_2D, GL_RGB8);
         if (!m_fbo->isValid()) {
             m_fbo.reset();
-            m_context->doneCurrent();
             return false;
         }
     }
     if (!m_fbo->bind()) {
-        m_context->doneCurrent();
         return false;
     }
     fresh = !m_setUp;
@@ -80,10 +83,5 @@ void COffscreenGl::Read(QImage& picture) {
 }
 
 void COffscreenGl::End() {
-    if (m_fbo) {
-        m_fbo->release();
-    }
-    if (m_context) {
-        m_context->doneCurrent();
-    }
+    // The context stays current on its thread for the next picture; see Begin.
 }

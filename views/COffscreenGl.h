@@ -29,7 +29,7 @@ public:
     // Reads the finished picture into picture (RGB32, top row first), reusing its storage when it
     // has the size: the caller makes sure nobody else shares it.
     void Read(QImage& picture);
-    // Unbinds the framebuffer and leaves no context current on this thread.
+    // Done with this picture. The context stays current on this thread until destruction.
     void End();
 
 private:

@@ -4,9 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace {
+
+// Mesa's driver keeps a few allocations made once per process in its own statics, and is unloaded
+// when the application closes its display: LeakSanitizer would then no longer see those statics
+// and report the allocations. Marked never to be unloaded, they stay reachable.
+void KeepOpenGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     CRuvo01App::SetDefaultSurfaceFormat();
     CRuvo01App app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KeepOpenGlDriversLoaded();
+    return result;
 }
