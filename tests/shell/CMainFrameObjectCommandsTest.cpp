@@ -155,7 +155,7 @@ TEST_P(CMainFrameAvailability, EveryCommandIsOfferedExactlyWhenItMayRun) {
         {F::kAppExit, true},
         {F::kAppAbout, true},
         {F::kViewSimulation2d, !running},
-        {F::kViewSimulation3d, false}, // not built yet
+        {F::kViewSimulation3d, !running},
         {F::kViewEnergy, !running},
         {F::kViewTranslation, !running},
         {F::kViewRotation, !running},
