@@ -132,6 +132,10 @@ void CViewSimulation3d::Select(int bodyId, int pickedPart) {
     update();
 }
 
+int CViewSimulation3d::GetSelectedBodyId() const {
+    return GetSelectedId();
+}
+
 int CViewSimulation3d::GetPickedPart(int bodyId) const {
     std::lock_guard lock(m_viewLock);
     const auto found = m_pickedParts.find(bodyId);
@@ -608,14 +612,12 @@ void CViewSimulation3d::OnUpdate(int hint, const CCelestialBody* body) {
     }
     if (body) {
         if (hint == CDocumentObserver::kHintRemoving) {
-            // Nothing of a removed body may stay selected or waiting to be pasted.
+            // Ids are handed out again: a removed body's selection and mark must not pass to a
+            // newcomer. The base forgets a copy of it.
             std::lock_guard lock(m_viewLock);
             const int id = body->GetId();
             if (m_selectedId == id) {
                 m_selectedId = -1;
-            }
-            if (m_copiedBodyId == id) {
-                m_copiedBodyId = -1;
             }
             m_pickedParts.erase(id);
         }

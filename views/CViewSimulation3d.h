@@ -64,6 +64,7 @@ public:
     // The selected body by id (-1: none) and which part of it was picked: 1 the body, 0 its
     // velocity handle. Selecting also marks that part on the body.
     int GetSelectedId() const;
+    int GetSelectedBodyId() const override; // the same, for the object commands
     int GetSelectedPart() const;
     void Select(int bodyId, int pickedPart);
     // The picked-part mark of a body: 1 when it has never been picked.

@@ -38,7 +38,8 @@ void Spin(int ms) {
     loop.exec();
 }
 
-void MeasureLatency(benchmark::State& state, void (*load)(CRuvo01Doc&)) {
+void MeasureLatency(benchmark::State& state, void (*load)(CRuvo01Doc&),
+                    int viewCommand = CMainFrame::kViewSimulation2d) {
     // The frame keeps a recent-file list; keep it out of the user's settings.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
@@ -53,7 +54,7 @@ void MeasureLatency(benchmark::State& state, void (*load)(CRuvo01Doc&)) {
         state.SkipWithError("the main window was never shown");
         return;
     }
-    frame->SwitchMainView(CMainFrame::kViewSimulation2d);
+    frame->SwitchMainView(viewCommand);
     // The program's 100 ms refresh of the panes while the run goes on.
     QTimer refresh;
     refresh.setInterval(100);
@@ -121,6 +122,16 @@ void BM_EventLatencyDuringRunCluster1000(benchmark::State& state) {
     MeasureLatency(state, [](CRuvo01Doc& doc) { LoadCluster(doc, 1000); });
 }
 BENCHMARK(BM_EventLatencyDuringRunCluster1000)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same run drawn in 3D, each picture rendered by the display thread's own OpenGL context.
+void BM_EventLatencyDuringRun3dCluster1000(benchmark::State& state) {
+    MeasureLatency(
+        state, [](CRuvo01Doc& doc) { LoadCluster(doc, 1000); }, CMainFrame::kViewSimulation3d);
+}
+BENCHMARK(BM_EventLatencyDuringRun3dCluster1000)
     ->Iterations(400)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -213,14 +213,19 @@ TEST_F(View3dTest, AStateIsDrawnFromItsOwnCopyOfTheSelectedBody) {
     EXPECT_TRUE(NearPixelIs(picture, PixelOf(CVector3(3, -2, 1)), qRgb(255, 255, 255)));
 }
 
-TEST_F(View3dTest, RemovingTheSelectedBodyClearsTheSelection) {
+TEST_F(View3dTest, RemovingTheSelectedBodyClearsTheSelectionAndItsCopy) {
     const int id = Insert(MakeBody3d(CVector3(-3, 3, 0), kCoreRed, 1.0, true));
     const int other = Insert(MakeBody3d(CVector3(3, 3, 0), kCoreRed, 1.0, true));
     m_view->Select(id, 0);
+    // "&Copiar" takes the selected body.
+    m_view->OnEditCopy();
+    EXPECT_EQ(m_view->GetCopiedBodyId(), id);
     m_doc->DeleteBody(other);
     EXPECT_EQ(m_view->GetSelectedId(), id);
+    EXPECT_TRUE(m_view->HasCopiedBody());
     m_doc->DeleteBody(id);
     EXPECT_EQ(m_view->GetSelectedId(), -1);
+    EXPECT_FALSE(m_view->HasCopiedBody());
     // A body that takes the freed id later is not selected, and its mark is fresh.
     EXPECT_EQ(Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed)), id);
     EXPECT_EQ(m_view->GetPickedPart(id), 1);
