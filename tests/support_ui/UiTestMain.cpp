@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Mesa's driver keeps a few allocations made once per process in its own statics, and is unloaded
@@ -30,8 +34,16 @@ void KeepOpenGlDriversLoaded() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     CRuvo01App::SetDefaultSurfaceFormat();
-    CRuvo01App app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    KeepOpenGlDriversLoaded();
+    int result = 0;
+    {
+        CRuvo01App app(argc, argv);
+        result = RUN_ALL_TESTS();
+        KeepOpenGlDriversLoaded();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Looked for now, once the application is gone and before the driver's exit handlers end its
+    // worker threads: a leak check that stops the world while those threads end can crash.
+    __lsan_do_leak_check();
+#endif
     return result;
 }
