@@ -45,7 +45,7 @@ endforeach()
 # The 2D view's density suite once more on a screen of twice the density, as on a 2x laptop
 # display; Qt reads the factor before the application object exists.
 if(TARGET ruvo_views_ui_tests)
-    gtest_discover_tests(ruvo_views_ui_tests TEST_PREFIX "Scale2." TEST_FILTER "View2dAtScreenScale.*"
+    gtest_discover_tests(ruvo_views_ui_tests TEST_PREFIX "Scale2." TEST_FILTER "View2dAtScreenScale.*:View3dAtScreenScale.*"
         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_SCALE_FACTOR=2")
 endif()
