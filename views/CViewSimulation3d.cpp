@@ -63,6 +63,7 @@ void CViewSimulation3d::Batches::Clear() {
     }
     lines.clear();
     lineColours.clear();
+    spheres.clear();
 }
 
 CViewSimulation3d::CViewSimulation3d(CRuvo01Doc* doc, QWidget* parent) : CRuvo01View(doc, parent) {
@@ -150,6 +151,23 @@ double CViewSimulation3d::GetVelocityScaleField() const {
 CPictureGeometry3d CViewSimulation3d::GetPictureGeometry(bool run) const {
     std::lock_guard lock(m_geometryLock);
     return run ? m_runGeometry : m_uiGeometry;
+}
+
+std::vector<CViewSimulation3d::DrawnSphere> CViewSimulation3d::GetDrawnSpheres(bool run) const {
+    std::lock_guard lock(m_geometryLock);
+    return run ? m_runSpheres : m_uiSpheres;
+}
+
+void CViewSimulation3d::KeepPicture(bool run, const CPictureGeometry3d& geometry,
+                                    const Batches& batches) const {
+    std::lock_guard lock(m_geometryLock);
+    if (run) {
+        m_runGeometry = geometry;
+        m_runSpheres = batches.spheres;
+    } else {
+        m_uiGeometry = geometry;
+        m_uiSpheres = batches.spheres;
+    }
 }
 
 void CViewSimulation3d::SetPointBelow(double pixels) {
@@ -370,6 +388,7 @@ void CViewSimulation3d::DrawBody(const DrawnBody& body, const Scene& scene,
     if (selected) {
         AddCube(p, body.volume ? 2.0 * r : kUnvolumedCube, batches);
     }
+    batches.spheres.push_back(DrawnSphere{body.id, 1, p, r});
     DrawSphere(p, r, colour, scene, geometry, batches);
     const CVector3 relative = body.velocity - scene.frameVelocity;
     if (body.showVelocity) {
@@ -379,6 +398,7 @@ void CViewSimulation3d::DrawBody(const DrawnBody& body, const Scene& scene,
             Push3(batches.lines, tip.x, tip.y, tip.z);
             Push3(batches.lineColours, kGreen[0], kGreen[1], kGreen[2]);
             Push3(batches.lineColours, kGreen[0], kGreen[1], kGreen[2]);
+            batches.spheres.push_back(DrawnSphere{body.id, 0, tip, kHandleRadius});
             DrawSphere(tip, kHandleRadius, kGreen, scene, geometry, batches);
         }
     }
@@ -481,8 +501,7 @@ int CViewSimulation3d::RenderDocument(QImage& picture) const {
     const int result = Render(*target, scene, m_uiBodies, picture, picture.size(), picture.devicePixelRatio(),
                               m_uiBatches, geometry);
     if (result == 0) {
-        std::lock_guard lock(m_geometryLock);
-        m_uiGeometry = geometry;
+        KeepPicture(false, geometry, m_uiBatches);
     }
     return result;
 }
@@ -536,10 +555,7 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
                    m_uiBatches, geometry) != 0) {
             return -1;
         }
-        {
-            std::lock_guard lock(m_geometryLock);
-            m_uiGeometry = geometry;
-        }
+        KeepPicture(false, geometry, m_uiBatches);
         PublishPicture(picture);
         return 0;
     }
@@ -561,10 +577,7 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
     if (Render(*m_runGl, scene, m_runBodies, m_back, device, ratio, m_runBatches, geometry) != 0) {
         return -1;
     }
-    {
-        std::lock_guard lock(m_geometryLock);
-        m_runGeometry = geometry;
-    }
+    KeepPicture(true, geometry, m_runBatches);
     PublishPicture(m_back);
     return 0;
 }

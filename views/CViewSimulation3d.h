@@ -44,6 +44,14 @@ public:
     // colour and width: at that size the 16 x 16 tessellation shows nothing a point does not.
     static constexpr double kDefaultPointBelow = 3.0;
 
+    // A sphere as a picture drew it, for finding what lies under the mouse in that picture.
+    struct DrawnSphere {
+        int bodyId = -1;
+        int part = 1;      // 1 the body, 0 its velocity handle
+        CVector3 centre;   // scene units
+        double radius = 0; // scene units
+    };
+
     explicit CViewSimulation3d(CRuvo01Doc* doc, QWidget* parent = nullptr);
     ~CViewSimulation3d() override;
 
@@ -74,6 +82,8 @@ public:
     // Projection, scene model-view and viewport of the last picture drawn on the calling thread's
     // side (the user-interface thread's own, or the run's when given true).
     CPictureGeometry3d GetPictureGeometry(bool run = false) const;
+    // The spheres of that picture, in the order drawn; invisible bodies have none.
+    std::vector<DrawnSphere> GetDrawnSpheres(bool run = false) const;
     // Width in device pixels below which a sphere is drawn as a point (0: always spheres).
     void SetPointBelow(double pixels);
     double GetPointBelow() const;
@@ -119,8 +129,9 @@ private:
         std::vector<float> pointVertices[3]; // eye coordinates, by point width 1, 2, 3
         std::vector<float> pointNormals[3];
         std::vector<float> pointColours[3];
-        std::vector<float> lines;       // scene units, x y z per end
-        std::vector<float> lineColours; // r g b per end
+        std::vector<float> lines;         // scene units, x y z per end
+        std::vector<float> lineColours;   // r g b per end
+        std::vector<DrawnSphere> spheres; // every sphere drawn, as a point or not
         void Clear();
     };
 
@@ -143,6 +154,8 @@ private:
     // A sphere of radius (scene units) at centre, or a point when it projects narrower than the limit.
     static void DrawSphere(const CVector3& centre, double radius, const float colour[3], const Scene& scene,
                            const CPictureGeometry3d& geometry, Batches& batches);
+    // Keeps the picture's geometry and spheres for the thread's side (run or user interface).
+    void KeepPicture(bool run, const CPictureGeometry3d& geometry, const Batches& batches) const;
     static void AddCube(const CVector3& centre, double edge, Batches& batches);
     static void DrawBatches(Batches& batches, const double modelView[16]);
     // Renders the document's bodies on the user-interface thread into picture.
@@ -177,7 +190,10 @@ private:
     std::vector<DrawnBody> m_runBodies;
     QImage m_back;  // the run's picture being drawn
     QImage m_spare; // a run picture the widget still held when it came back for reuse
+    // What the last picture of each side was drawn with, guarded by m_geometryLock.
     mutable std::mutex m_geometryLock;
     mutable CPictureGeometry3d m_uiGeometry;
-    CPictureGeometry3d m_runGeometry;
+    mutable CPictureGeometry3d m_runGeometry;
+    mutable std::vector<DrawnSphere> m_uiSpheres;
+    mutable std::vector<DrawnSphere> m_runSpheres;
 };

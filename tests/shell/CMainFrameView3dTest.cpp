@@ -88,6 +88,7 @@ TEST_F(CMainFrameView3d, RunPauseSingleStepsAndStopInThreeD) {
     // The display thread's pictures reach the widget.
     ASSERT_TRUE(WaitUntil([&] { return ShowsYellow(View()->GetPublishedPicture()); }));
     EXPECT_TRUE(View()->GetPictureGeometry(true).m_valid);
+    EXPECT_EQ(View()->GetDrawnSpheres(true).size(), 3u);
     EXPECT_TRUE(ShowsYellow(Frame()->GetMainView()->grab().toImage()));
 
     Trigger(CMainFrame::kPause);

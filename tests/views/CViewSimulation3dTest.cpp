@@ -186,6 +186,40 @@ TEST_F(View3dTest, TheSelectedBodyIsInsideAWhiteWireCube) {
     EXPECT_FALSE(NearPixelIs(picture, PixelOf(top), white));
 }
 
+// Each picture keeps the spheres it drew, in scene units, for finding what lies under the mouse.
+TEST_F(View3dTest, APictureKeepsTheSpheresItDrew) {
+    SetScales(10.0, 2.0);
+    CCelestialBody shown = MakeBody3d(CVector3(-30, 30, 0), kCoreRed, 10.0, true, CVector3(4, 0, 0));
+    shown.SetShowVelocity(1);
+    const int a = Insert(shown);
+    const int b = Insert(MakeBody3d(CVector3(30, 0, -20), kCoreRed, 10.0, false));
+    CCelestialBody hidden = MakeBody3d(CVector3(0, 0, 0), kCoreRed, 10.0, true);
+    hidden.SetVisible(0);
+    Insert(hidden);
+    Picture();
+    const std::vector<CViewSimulation3d::DrawnSphere> spheres = m_view->GetDrawnSpheres();
+    ASSERT_EQ(spheres.size(), 3u);
+    struct Expected {
+        int id;
+        int part;
+        CVector3 centre;
+        double radius;
+    };
+    const Expected expected[] = {
+        {a, 1, CVector3(-3, 3, 0), 1.0}, {a, 0, CVector3(-1, 3, 0), 0.05}, {b, 1, CVector3(3, 0, -2), 0.1}};
+    for (std::size_t i = 0; i < spheres.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spheres[i].bodyId, expected[i].id);
+        EXPECT_EQ(spheres[i].part, expected[i].part);
+        EXPECT_DOUBLE_EQ(spheres[i].centre.x, expected[i].centre.x);
+        EXPECT_DOUBLE_EQ(spheres[i].centre.y, expected[i].centre.y);
+        EXPECT_DOUBLE_EQ(spheres[i].centre.z, expected[i].centre.z);
+        EXPECT_NEAR(spheres[i].radius, expected[i].radius, 1e-7);
+    }
+    // The run's side has drawn nothing yet.
+    EXPECT_TRUE(m_view->GetDrawnSpheres(true).empty());
+}
+
 TEST_F(View3dTest, AnInvisibleBodyShowsNothingEvenWhenSelected) {
     const QImage empty = Picture();
     CCelestialBody body = MakeBody3d(CVector3(-3, 3, 0), kCoreRed, 1.0, true, CVector3(2, 0, 0));
