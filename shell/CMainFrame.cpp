@@ -248,6 +248,13 @@ void CMainFrame::CreateActions() {
     connect(m_actions[kFrameworkPrint], &QAction::triggered, this, &CMainFrame::OnFilePrint);
     connect(m_actions[kNextPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
     connect(m_actions[kPreviousPane], &QAction::triggered, this, &CMainFrame::MovePaneFocus);
+    for (int command : {kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ}) {
+        connect(m_actions[command], &QAction::triggered, this, [this, command] {
+            if (auto* view = qobject_cast<CViewSimulation3d*>(m_mainView)) {
+                view->OnNudge(command);
+            }
+        });
+    }
 }
 
 void CMainFrame::CreateMenus() {
@@ -492,6 +499,7 @@ void CMainFrame::UpdateCommandStates() {
     const bool running = IsRunInProgress();
     CRuvo01View* view = GetSimulationView();
     const bool simulationView = view != nullptr;
+    const bool view3d = qobject_cast<CViewSimulation3d*>(view) != nullptr;
     // The main pane holds a simulation view or a graph panel.
     const bool graphPanel = !simulationView;
     const bool paused = m_actions[kPause]->isChecked();
@@ -517,7 +525,9 @@ void CMainFrame::UpdateCommandStates() {
         {{kOptionsSimulation}, true},
         {{kOptionsTrail}, bodies},
         {{kOptionsScales}, true},
-        {{kToolSelect, kToolZoomIn, kToolZoomOut, kToolPan}, simulationView},
+        {{kToolSelect, kToolZoomIn, kToolZoomOut}, simulationView},
+        // In space a press picks: there is no plane to pan.
+        {{kToolPan}, simulationView && !view3d},
         {{kRun, kRunButton}, simulationView && !running},
         {{kPause, kRecord}, !graphPanel},
         {{kStop, kStopButton}, !graphPanel && !paused},
@@ -525,7 +535,7 @@ void CMainFrame::UpdateCommandStates() {
         {{kEditUndo}, !running && m_undoStack.canUndo()},
         {{kEditRedo}, !running && m_undoStack.canRedo()},
         {{kNextPane, kPreviousPane}, true},
-        {{kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ}, false}, // 3D nudges
+        {{kMovePlusX, kMoveMinusX, kMovePlusY, kMoveMinusY, kMovePlusZ, kMoveMinusZ}, view3d},
     };
     for (const Row& row : rows) {
         for (int command : row.commands) {

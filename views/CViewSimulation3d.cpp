@@ -4,10 +4,14 @@
 #include "core/CMessageSink.h"
 #include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
+#include "document/CScenarioEditor.h"
 #include "views/CSphereMesh.h"
+#include "views/CViewSimulation2d.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -502,6 +506,8 @@ int CViewSimulation3d::RenderDocument(QImage& picture) const {
                               m_uiBatches, geometry);
     if (result == 0) {
         KeepPicture(false, geometry, m_uiBatches);
+        DrawGuides(*target, picture, scene, geometry, m_uiBodies);
+        KeepForPicking(scene, geometry, false);
     }
     return result;
 }
@@ -556,6 +562,7 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
             return -1;
         }
         KeepPicture(false, geometry, m_uiBatches);
+        KeepForPicking(scene, geometry, false);
         PublishPicture(picture);
         return 0;
     }
@@ -578,6 +585,7 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
         return -1;
     }
     KeepPicture(true, geometry, m_runBatches);
+    KeepForPicking(scene, geometry, true);
     PublishPicture(m_back);
     return 0;
 }
@@ -631,6 +639,8 @@ void CViewSimulation3d::OnUpdate(int hint, const CCelestialBody* body) {
             const int id = body->GetId();
             if (m_selectedId == id) {
                 m_selectedId = -1;
+                m_dragging = false;
+                m_toolMode = kToolSelect;
             }
             m_pickedParts.erase(id);
         }
@@ -704,11 +714,14 @@ void CViewSimulation3d::ChangeCamera(QKeyEvent* event) {
 
 void CViewSimulation3d::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        // A nudge's drag ends here as a drag ends at the button's release.
+        EndDrag();
         {
             std::lock_guard lock(m_viewLock);
             m_toolMode = kToolSelect;
             m_selectedId = -1;
         }
+        setCursor(Qt::ArrowCursor);
         update();
         event->accept();
         return;
@@ -749,4 +762,518 @@ bool CViewSimulation3d::event(QEvent* event) {
         update();
     }
     return CRuvo01View::event(event);
+}
+
+// ---- Picking.
+
+void CViewSimulation3d::KeepForPicking(const Scene& scene, const CPictureGeometry3d& geometry,
+                                       bool run) const {
+    std::lock_guard lock(m_geometryLock);
+    PickScene& kept = run ? m_runPick : m_uiPick;
+    kept.geometry = geometry;
+    kept.frameOrigin = scene.frameOrigin;
+    kept.frameVelocity = scene.frameVelocity;
+    kept.distanceScale = scene.distanceScale;
+    kept.velocityScale = scene.velocityScale;
+}
+
+CViewSimulation3d::PickScene CViewSimulation3d::CurrentPickScene() {
+    const bool run = IsRunDisplayed();
+    {
+        std::lock_guard lock(m_geometryLock);
+        if (run && m_runPick.geometry.m_valid) {
+            return m_runPick;
+        }
+        if (run || m_uiPick.geometry.m_valid) {
+            return m_uiPick;
+        }
+    }
+    // Nothing drawn yet: the picture the user is about to see.
+    DrawAll();
+    std::lock_guard lock(m_geometryLock);
+    return m_uiPick;
+}
+
+int CViewSimulation3d::PickAt(const QPoint& client, int& id, double& depth) {
+    id = -1;
+    depth = 1.0;
+    const bool run = IsRunDisplayed();
+    CPictureGeometry3d geometry;
+    bool drawn = false;
+    for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
+        {
+            std::lock_guard lock(m_geometryLock);
+            const bool fromRun = run && m_runPick.geometry.m_valid;
+            const PickScene& scene = fromRun ? m_runPick : m_uiPick;
+            if (scene.geometry.m_valid) {
+                m_pickSpheres.clear();
+                for (const DrawnSphere& drawnSphere : fromRun ? m_runSpheres : m_uiSpheres) {
+                    m_pickSpheres.push_back(
+                        {drawnSphere.bodyId, drawnSphere.part, drawnSphere.centre, drawnSphere.radius});
+                }
+                geometry = scene.geometry;
+                drawn = true;
+            }
+        }
+        if (!drawn && (run || attempt > 0)) {
+            return -1;
+        }
+        if (!drawn) {
+            DrawAll(); // nothing drawn yet: the picture the user is about to see
+        }
+    }
+    double x = 0.0;
+    double y = 0.0;
+    CPicker3d::ClientToWindow(geometry, client.x(), client.y(), x, y);
+    CPicker3d::Hit hit;
+    const int part = CPicker3d::Pick(geometry, m_pickSpheres, x, y, hit);
+    CCelestialBody body;
+    if (part < 0 || !m_doc || m_doc->GetBodyCopyById(hit.id, body) != 0) {
+        return -1;
+    }
+    {
+        std::lock_guard lock(m_viewLock);
+        m_pickedParts[hit.id] = part;
+    }
+    id = hit.id;
+    depth = hit.depth;
+    return part;
+}
+
+double CViewSimulation3d::GetPickDepth() const {
+    std::lock_guard lock(m_viewLock);
+    return m_pickDepth;
+}
+
+bool CViewSimulation3d::UnprojectAtPickDepth(const QPoint& client, const PickScene& scene,
+                                             CVector3& out) const {
+    double x = 0.0;
+    double y = 0.0;
+    CPicker3d::ClientToWindow(scene.geometry, client.x(), client.y(), x, y);
+    return scene.geometry.m_valid && scene.geometry.Unproject(CVector3(x, y, GetPickDepth()), out);
+}
+
+void CViewSimulation3d::SelectAt(const QPoint& client) {
+    int id = -1;
+    double depth = 1.0;
+    const int part = PickAt(client, id, depth);
+    {
+        std::lock_guard lock(m_viewLock);
+        m_selectedId = part < 0 ? -1 : id;
+        if (part >= 0) {
+            m_pickDepth = depth;
+        }
+    }
+    update();
+}
+
+// ---- Drags and nudges.
+
+void CViewSimulation3d::BeginDrag(int id, int mode) {
+    std::lock_guard lock(m_viewLock);
+    m_toolMode = mode;
+    m_dragMoved = false;
+    m_dragging = m_doc && m_doc->GetBodyCopyById(id, m_dragStart) == 0;
+}
+
+void CViewSimulation3d::EndDrag() {
+    int hint = -1;
+    {
+        std::lock_guard lock(m_viewLock);
+        if (m_dragging && m_dragMoved) {
+            hint = m_toolMode == kToolDragBody ? kHintPositionDragged : kHintVelocityDragged;
+        }
+        m_dragging = false;
+        m_dragMoved = false;
+    }
+    // Outside the view lock: the hints that follow come back into this view.
+    if (hint >= 0 && m_doc) {
+        m_doc->GetEditor().BodyDragged(m_dragStart, hint);
+    }
+}
+
+void CViewSimulation3d::Hover(const QPoint& client, Qt::MouseButtons buttons,
+                              Qt::KeyboardModifiers modifiers) {
+    if (!m_doc || m_doc->GetBodyCount() == 0) {
+        return;
+    }
+    int id = -1;
+    double depth = 1.0;
+    const int part = PickAt(client, id, depth);
+    if (part == CPicker3d::kPartBody) {
+        setCursor(Qt::CrossCursor);
+    } else if (part == CPicker3d::kPartVelocity) {
+        setCursor(CViewSimulation2d::VelocityTipCursor());
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+    if (!(buttons & Qt::LeftButton) || part < 0) {
+        return;
+    }
+    // Only what the press selected is dragged: a press on nothing drags nothing.
+    const int selected = GetSelectedId();
+    if (selected < 0) {
+        return;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        {
+            std::lock_guard lock(m_viewLock);
+            m_toolMode = kToolMeasure;
+            m_lastMousePoint = client;
+        }
+        update();
+        return;
+    }
+    BeginDrag(selected,
+              GetPickedPart(selected) == CPicker3d::kPartVelocity ? kToolDragVelocity : kToolDragBody);
+    update();
+}
+
+void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
+    const int id = GetSelectedId();
+    if (!m_doc || id < 0 || GetPickedPart(id) != CPicker3d::kPartBody) {
+        return;
+    }
+    const PickScene scene = CurrentPickScene();
+    CVector3 q;
+    CCelestialBody body;
+    if (!UnprojectAtPickDepth(client, scene, q) || m_doc->GetBodyCopyById(id, body) != 0) {
+        return;
+    }
+    // In the plane of constant depth through the point picked, or along z alone.
+    const double s = scene.distanceScale;
+    CVector3 p = body.GetPosition() - scene.frameOrigin;
+    if (alongZ) {
+        p.z = q.z * s;
+    } else {
+        p.x = q.x * s;
+        p.y = q.y * s;
+    }
+    body.SetPosition(p + scene.frameOrigin);
+    // Straight into the working list: a drag is no edit of the initial bodies.
+    m_doc->GetSimulation().GetWorkingList().Update(body);
+    m_dragMoved = true;
+    m_doc->RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintPositionDragged, &body);
+}
+
+void CViewSimulation3d::DragVelocity(const QPoint& client, bool alongZ) {
+    const int id = GetSelectedId();
+    if (!m_doc || id < 0 || GetPickedPart(id) != CPicker3d::kPartVelocity) {
+        return;
+    }
+    const PickScene scene = CurrentPickScene();
+    CVector3 q;
+    CCelestialBody body;
+    if (!UnprojectAtPickDepth(client, scene, q) || m_doc->GetBodyCopyById(id, body) != 0) {
+        return;
+    }
+    // The handle follows the mouse: its tip in scene units, relative to the picture's frame.
+    const double s = scene.distanceScale;
+    const double sv = scene.velocityScale;
+    const CVector3 r = (body.GetPosition() - scene.frameOrigin) * (1.0 / s);
+    CVector3 t = r + (body.GetVelocity() - scene.frameVelocity) * (1.0 / sv);
+    if (alongZ) {
+        t.z = q.z;
+    } else {
+        t.x = q.x;
+        t.y = q.y;
+    }
+    body.SetVelocity((t - r) * sv + scene.frameVelocity);
+    m_doc->GetSimulation().GetWorkingList().Update(body);
+    m_dragMoved = true;
+    m_doc->RefreshStatusBar();
+    m_doc->UpdateAllViews(kHintVelocityDragged, &body);
+}
+
+void CViewSimulation3d::OnNudge(int command) {
+    const int id = GetSelectedId();
+    CCelestialBody body;
+    if (!m_doc || id < 0 || m_doc->GetBodyCopyById(id, body) != 0) {
+        return;
+    }
+    CVector3 d;
+    switch (command) {
+    case kNudgePlusX:
+        d.x = 1.0;
+        break;
+    case kNudgeMinusX:
+        d.x = -1.0;
+        break;
+    case kNudgePlusY:
+        d.y = 1.0;
+        break;
+    case kNudgeMinusY:
+        d.y = -1.0;
+        break;
+    case kNudgePlusZ:
+        d.z = 1.0;
+        break;
+    case kNudgeMinusZ:
+        d.z = -1.0;
+        break;
+    default:
+        return;
+    }
+    // A drag still going on is its own step, before the nudge's.
+    EndDrag();
+    // A copy changed and stored through the document: during a run the compute thread owns
+    // the working record.
+    if (GetPickedPart(id) == CPicker3d::kPartBody) {
+        body.SetPosition(body.GetPosition() + d * m_doc->GetDistanceScaleSI());
+        m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kMove);
+        BeginDrag(id, kToolDragBody);
+    } else {
+        body.SetVelocity(body.GetVelocity() + d * m_doc->GetVelocityScaleSI());
+        m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kVelocity);
+        BeginDrag(id, kToolDragVelocity);
+    }
+    update();
+}
+
+// ---- Mouse.
+
+void CViewSimulation3d::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        CRuvo01View::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_toolMode != kToolSelect) {
+        return;
+    }
+    const QPoint point = ClientPoint(event->position());
+    int id = -1;
+    double depth = 1.0;
+    const int part = PickAt(point, id, depth);
+    {
+        std::lock_guard lock(m_viewLock);
+        m_selectedId = part < 0 ? -1 : id;
+        if (part >= 0) {
+            m_pickDepth = depth;
+        }
+    }
+    // During a run the display thread shows the selection with its next picture.
+    if (m_doc && m_doc->IsRunning()) {
+        update();
+    } else {
+        RedrawNow();
+    }
+    if (part == CPicker3d::kPartBody) {
+        m_doc->SetActiveBodyById(id);
+    } else if (part == CPicker3d::kPartVelocity) {
+        setCursor(CViewSimulation2d::VelocityTipCursor());
+        m_lastMousePoint = point;
+        BeginDrag(id, kToolDragVelocity);
+    }
+}
+
+void CViewSimulation3d::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    const QPoint point = ClientPoint(event->position());
+    m_lastMousePoint = point;
+    // During a run the pictures belong to the display thread: no hover, drag or guide.
+    if (m_doc && m_doc->IsRunning()) {
+        return;
+    }
+    const bool alongZ = (event->modifiers() & Qt::ShiftModifier) != 0;
+    switch (m_toolMode) {
+    case kToolSelect:
+        Hover(point, event->buttons(), event->modifiers());
+        break;
+    case kToolDragVelocity:
+        setCursor(CViewSimulation2d::VelocityTipCursor());
+        DragVelocity(point, alongZ);
+        break;
+    case kToolDragBody:
+        DragBody(point, alongZ);
+        break;
+    case kToolMeasure:
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void CViewSimulation3d::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_toolMode == kToolDragVelocity || m_toolMode == kToolDragBody) {
+        EndDrag();
+        {
+            std::lock_guard lock(m_viewLock);
+            m_toolMode = kToolSelect;
+        }
+        setCursor(Qt::ArrowCursor);
+        update();
+    } else if (m_toolMode == kToolMeasure) {
+        std::lock_guard lock(m_viewLock);
+        m_toolMode = kToolSelect;
+    }
+}
+
+// ---- Commands.
+
+void CViewSimulation3d::OnEditPaste() {
+    if (!m_doc || m_copiedBodyId < 0) {
+        return;
+    }
+    // The body as it is now, not as it was when copied.
+    CCelestialBody body;
+    if (m_doc->GetBodyCopyById(m_copiedBodyId, body) != 0) {
+        ClearCopy();
+        return;
+    }
+    ClearCopy();
+    const double r = body.GetRadius();
+    body.SetId(-1);
+    body.SetPosition(body.GetPosition() + CVector3(4.0 * r, 4.0 * r, 0.0));
+    body.SetName("ObjetoCopiado");
+    body.SetColour(0xFFFFFF);
+    // The editor says "Cuerpo no insertado." itself when the document is full.
+    m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste);
+    update();
+}
+
+void CViewSimulation3d::OnObjectProperties() {
+    const int id = GetSelectedId();
+    if (id >= 0 && GetPickedPart(id) != CPicker3d::kPartBody) {
+        CMessageSink::ShowMessage("El objeto seleccionado no era un objeto celeste.");
+        return;
+    }
+    CRuvo01View::OnObjectProperties();
+}
+
+// ---- Guides.
+
+namespace {
+
+// The faces z = 0, x = x, z = z and x = 0 of the box from the origin to (x, y, z).
+void DrawBox(double x, double y, double z) {
+    glBegin(GL_QUADS);
+    glVertex3d(0, 0, 0);
+    glVertex3d(x, 0, 0);
+    glVertex3d(x, y, 0);
+    glVertex3d(0, y, 0);
+    glVertex3d(x, 0, 0);
+    glVertex3d(x, y, 0);
+    glVertex3d(x, y, z);
+    glVertex3d(x, 0, z);
+    glVertex3d(0, 0, z);
+    glVertex3d(0, y, z);
+    glVertex3d(x, y, z);
+    glVertex3d(x, 0, z);
+    glVertex3d(0, 0, 0);
+    glVertex3d(0, y, 0);
+    glVertex3d(0, y, z);
+    glVertex3d(0, 0, z);
+    glEnd();
+}
+
+void DrawBoxWithOutline(const CVector3& box, const float fill[4], bool depthWritesOff) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    if (depthWritesOff) {
+        glDepthMask(GL_FALSE);
+    }
+    glColor4fv(fill);
+    DrawBox(box.x, box.y, box.z);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    DrawBox(box.x, box.y, box.z);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+} // namespace
+
+void CViewSimulation3d::DrawGuides(COffscreenGl& target, QImage& picture, const Scene& scene,
+                                   const CPictureGeometry3d& geometry,
+                                   const std::vector<DrawnBody>& bodies) const {
+    const int mode = m_toolMode;
+    if ((mode != kToolDragBody && mode != kToolDragVelocity && mode != kToolMeasure) ||
+        scene.selectedId < 0) {
+        return;
+    }
+    const auto found = std::find_if(bodies.begin(), bodies.end(),
+                                    [&](const DrawnBody& body) { return body.id == scene.selectedId; });
+    if (found == bodies.end()) {
+        return;
+    }
+    const double f = scene.distanceScale;
+    const CVector3 p = (found->position - scene.frameOrigin) * (1.0 / f);
+    const CVector3 v = (found->velocity - scene.frameVelocity) * (1.0 / scene.velocityScaleNow);
+    if (!Drawable(p) || !Drawable(v)) {
+        return;
+    }
+    CVector3 measured;
+    double radius = 0.0;
+    if (mode == kToolMeasure) {
+        PickScene at;
+        at.geometry = geometry;
+        if (!UnprojectAtPickDepth(m_lastMousePoint, at, measured)) {
+            return;
+        }
+        const CVector3 q = measured - p;
+        radius = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    }
+    bool fresh = false;
+    if (!target.Begin(picture.size(), fresh)) {
+        return;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(geometry.m_projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(geometry.m_modelView);
+    // The guides show in their own colours.
+    glDisable(GL_LIGHTING);
+    if (mode == kToolDragBody && scene.selectedPart == CPicker3d::kPartBody) {
+        const float fill[4] = {0.1f, 0.1f, 1.0f, 0.7f};
+        DrawBoxWithOutline(p, fill, true);
+    } else if (mode == kToolDragVelocity && scene.selectedPart == CPicker3d::kPartVelocity) {
+        const float fill[4] = {0.5f, 0.1f, 1.0f, 0.7f};
+        glPushMatrix();
+        glTranslated(p.x, p.y, p.z);
+        DrawBoxWithOutline(v, fill, false);
+        glPopMatrix();
+    } else if (mode == kToolMeasure && radius > 0.0 && radius < kLargestCoordinate) {
+        const CSphereMesh& mesh = CSphereMesh::Standard();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glColor4f(0.5f, 0.5f, 1.0f, 0.5f);
+        glPushMatrix();
+        glTranslated(p.x, p.y, p.z);
+        glScaled(radius, radius, radius);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, mesh.GetVertices());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, mesh.GetVertexCount());
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glPopMatrix();
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glEnable(GL_LIGHTING);
+    const double ratio = picture.devicePixelRatio();
+    target.Read(picture);
+    picture.setDevicePixelRatio(ratio);
+    target.End();
+    if (mode == kToolMeasure && m_doc) {
+        // Written where the raster position (1, 1) beside the body lands, as bitmap text would be.
+        CVector3 window;
+        if (geometry.Project(p + CVector3(1.0, 1.0, 0.0), window)) {
+            const double x = window.x / ratio;
+            const double y = (geometry.m_viewport[3] - window.y) / ratio;
+            QPainter painter(&picture);
+            painter.setFont(font());
+            painter.setPen(QColor(0, 255, 0));
+            painter.drawText(QPointF(x, y),
+                             CViewSimulation2d::DistanceText(m_doc->GetDistanceScale(), radius));
+        }
+    }
 }

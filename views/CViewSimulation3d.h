@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/CCelestialBody.h"
 #include "core/CVector3.h"
 #include "views/CCamera.h"
 #include "views/COffscreenGl.h"
+#include "views/CPicker3d.h"
 #include "views/CPictureGeometry3d.h"
 #include "views/CRuvo01View.h"
 
@@ -88,6 +90,30 @@ public:
     void SetPointBelow(double pixels);
     double GetPointBelow() const;
 
+    // ---- Picking and editing in space.
+    // The nudge commands (Alt+arrows, Alt+Page Up/Down): kNudgePlusX ... kNudgeMinusZ.
+    static constexpr int kNudgePlusX = 32820;
+    static constexpr int kNudgeMinusX = 32821;
+    static constexpr int kNudgePlusY = 32822;
+    static constexpr int kNudgeMinusY = 32823;
+    static constexpr int kNudgePlusZ = 32824;
+    static constexpr int kNudgeMinusZ = 32825;
+    // What the last picture shows under client point (logical pixels): 1 a body, 0 its velocity
+    // handle, -1 nothing; id and the window depth of the point hit. Records the part on the body
+    // found. During a run the display thread's last picture answers; nothing is drawn here.
+    int PickAt(const QPoint& client, int& id, double& depth);
+    // Moves the selected body (picked as a body) by one distance scale, or its velocity (picked
+    // as a handle) by one velocity scale, along the command's axis: one undo step. Afterwards mouse
+    // moves drag what was nudged until the left button is released or Esc is pressed. Nothing
+    // without a selection.
+    void OnNudge(int command);
+    // Window depth the drags unproject the mouse at: that of the last pick that selected.
+    double GetPickDepth() const;
+    // "&Pegar": a white "ObjetoCopiado" four radii further along x and y than the copied body.
+    void OnEditPaste() override;
+    // "Propiedades" on a velocity handle says it is no body.
+    void OnObjectProperties() override;
+
 protected:
     void OnDraw(QImage& picture) const override;
     int DrawAllOn(QImage& picture) const override;
@@ -95,6 +121,10 @@ protected:
     virtual std::unique_ptr<COffscreenGl> MakeRunTarget();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void SelectAt(const QPoint& client) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -166,6 +196,31 @@ private:
     // Takes the widget's size and device pixel ratio for the pictures of both threads.
     void TakeClientSize();
 
+    // How one picture placed the scene, kept for picking and for the drags' unprojection.
+    struct PickScene {
+        CPictureGeometry3d geometry;
+        CVector3 frameOrigin;       // m
+        CVector3 frameVelocity;     // m/s
+        double distanceScale = 1.0; // m per unit
+        double velocityScale = 1.0; // m/s per unit, as the velocity lines were drawn
+    };
+    void KeepForPicking(const Scene& scene, const CPictureGeometry3d& geometry, bool run) const;
+    // How the picture the user sees now was drawn: the run's during a run, else the
+    // user-interface thread's (drawn first when there is none yet).
+    PickScene CurrentPickScene();
+    // Ends a drag or nudge: one undo step when it changed the body.
+    void EndDrag();
+    void BeginDrag(int id, int mode);
+    void Hover(const QPoint& client, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void DragBody(const QPoint& client, bool alongZ);
+    void DragVelocity(const QPoint& client, bool alongZ);
+    // The scene point under client at the pick depth, relative to the picture's frame; false when
+    // it is not a finite point.
+    bool UnprojectAtPickDepth(const QPoint& client, const PickScene& scene, CVector3& out) const;
+    // The guide of the mode in progress over picture, drawn on the user-interface thread only.
+    void DrawGuides(COffscreenGl& target, QImage& picture, const Scene& scene,
+                    const CPictureGeometry3d& geometry, const std::vector<DrawnBody>& bodies) const;
+
     std::unique_ptr<QOffscreenSurface> m_surface;    // the user-interface thread's
     std::unique_ptr<QOffscreenSurface> m_runSurface; // the display thread's
     mutable std::unique_ptr<COffscreenGl> m_uiGl;
@@ -196,4 +251,13 @@ private:
     mutable CPictureGeometry3d m_runGeometry;
     mutable std::vector<DrawnSphere> m_uiSpheres;
     mutable std::vector<DrawnSphere> m_runSpheres;
+
+    // Under m_geometryLock: what the last pictures of each thread drew.
+    mutable PickScene m_uiPick;
+    mutable PickScene m_runPick;
+    std::vector<CPicker3d::Sphere> m_pickSpheres; // scratch of PickAt
+    double m_pickDepth = 0.5;                     // window depth; see GetPickDepth
+    CCelestialBody m_dragStart;                   // the dragged body as the drag found it
+    bool m_dragMoved = false;                     // the drag has changed the body
+    bool m_dragging = false;                      // m_dragStart belongs to a drag in progress
 };
