@@ -44,6 +44,10 @@ bool Drawable(const CVector3& v) {
            std::fabs(v.z) < kLargestCoordinate;
 }
 
+bool Finite(const CVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 std::unique_ptr<QOffscreenSurface> MakeSurface() {
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(QSurfaceFormat::defaultFormat());
@@ -949,7 +953,11 @@ void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
         p.x = q.x * s;
         p.y = q.y * s;
     }
-    body.SetPosition(p + scene.frameOrigin);
+    const CVector3 position = p + scene.frameOrigin;
+    if (!Finite(position)) {
+        return;
+    }
+    body.SetPosition(position);
     // Straight into the working list: a drag is no edit of the initial bodies.
     m_doc->GetSimulation().GetWorkingList().Update(body);
     m_dragMoved = true;
@@ -979,7 +987,11 @@ void CViewSimulation3d::DragVelocity(const QPoint& client, bool alongZ) {
         t.x = q.x;
         t.y = q.y;
     }
-    body.SetVelocity((t - r) * sv + scene.frameVelocity);
+    const CVector3 velocity = (t - r) * sv + scene.frameVelocity;
+    if (!Finite(velocity)) {
+        return;
+    }
+    body.SetVelocity(velocity);
     m_doc->GetSimulation().GetWorkingList().Update(body);
     m_dragMoved = true;
     m_doc->RefreshStatusBar();

@@ -1,0 +1,438 @@
+// The 3D view's mouse and commands on a real OpenGL context: picking through the picture's own
+// projection, drags in space, nudges, and the context menu.
+#include "View3dTestSupport.h"
+
+#include "document/CScenarioEditor.h"
+#include "support/LargestScale.h"
+#include "support_ui/ViewMouse.h"
+#include "views/CPicker3d.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class HintLog : public CDocumentObserver {
+public:
+    void OnUpdate(int hint, const CCelestialBody* body) override {
+        m_hints.push_back({hint, body ? body->GetId() : -1});
+    }
+    int Count(int hint, int id) const {
+        int n = 0;
+        for (const auto& [h, i] : m_hints) {
+            n += h == hint && i == id ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<std::pair<int, int>> m_hints;
+};
+
+class View3dInteraction : public View3dTest {
+protected:
+    void SetUp() override {
+        View3dTest::SetUp();
+        m_doc->AddObserver(&m_log);
+    }
+    void TearDown() override {
+        m_doc->RemoveObserver(&m_log);
+        View3dTest::TearDown();
+    }
+    // The picture the mouse works on, drawn now.
+    void Redraw() { m_view->RedrawNow(); }
+    CCelestialBody Body(int id) const {
+        CCelestialBody body;
+        EXPECT_EQ(m_doc->GetBodyCopyById(id, body), 0);
+        return body;
+    }
+    int PickAt(const QPoint& client, int& id) {
+        double depth = 0.0;
+        return m_view->PickAt(client, id, depth);
+    }
+    // The scene point under client at window depth, through the last picture's geometry.
+    CVector3 Unprojected(const QPoint& client, double depth) const {
+        const CPictureGeometry3d geometry = m_view->GetPictureGeometry();
+        double x = 0.0;
+        double y = 0.0;
+        CPicker3d::ClientToWindow(geometry, client.x(), client.y(), x, y);
+        CVector3 scene;
+        EXPECT_TRUE(geometry.Unproject(CVector3(x, y, depth), scene));
+        return scene;
+    }
+    // A press on from, moves with the button held along path, release at its end.
+    void Drag(const QPoint& from, const std::vector<QPoint>& path, Qt::KeyboardModifiers modifiers = {}) {
+        viewmouse::Press(m_view.get(), from);
+        for (const QPoint& p : path) {
+            viewmouse::Send(m_view.get(), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, modifiers);
+        }
+        viewmouse::Release(m_view.get(), path.empty() ? from : path.back());
+    }
+
+    HintLog m_log;
+};
+
+// ---- Picking.
+
+struct OrderCase {
+    const char* name;
+    bool frontFirst;
+};
+
+TEST_F(View3dInteraction, TheNearestBodyOnTheRayIsPickedWhateverItsPlaceInTheList) {
+    for (const OrderCase& c : {OrderCase{"front later", false}, OrderCase{"front first", true}}) {
+        SCOPED_TRACE(c.name);
+        // Both on the line of sight through the centre of the picture's right half.
+        const CCelestialBody front = MakeBody3d(CVector3(5, 0, 10), kCoreRed, 1.0, true);
+        const CCelestialBody back = MakeBody3d(CVector3(5, 0, 0), kCoreBrown, 3.0, true);
+        const int first = Insert(c.frontFirst ? front : back);
+        const int second = Insert(c.frontFirst ? back : front);
+        const int frontId = c.frontFirst ? first : second;
+        Redraw();
+        int id = -1;
+        EXPECT_EQ(PickAt(PixelOf(CVector3(5, 0, 10)), id), CPicker3d::kPartBody);
+        EXPECT_EQ(id, frontId);
+        // Beside the front body only the one behind is there.
+        EXPECT_EQ(PickAt(PixelOf(CVector3(7, 0, 0)), id), CPicker3d::kPartBody);
+        EXPECT_EQ(id, c.frontFirst ? second : first);
+        m_doc->DeleteBody(first);
+        m_doc->DeleteBody(second);
+    }
+}
+
+TEST_F(View3dInteraction, ABodyTwentyThousandUnitsAwayIsPickable) {
+    // Drawn a pixel or two wide, well inside the far plane the pictures use.
+    const int id = Insert(MakeBody3d(CVector3(5, 0, -19970), kCoreRed, 100.0, true));
+    Redraw();
+    const QPoint at = PixelOf(CVector3(5, 0, -19970));
+    EXPECT_NE(Picture().pixel(at) & 0xFFFFFF, 0u);
+    int picked = -1;
+    EXPECT_EQ(PickAt(at, picked), CPicker3d::kPartBody);
+    EXPECT_EQ(picked, id);
+    // Its window depth, not that of the near plane.
+    double depth = 0.0;
+    m_view->PickAt(at, picked, depth);
+    EXPECT_GT(depth, 0.99);
+    EXPECT_LT(depth, 1.0);
+    EXPECT_EQ(PickAt(at + QPoint(6, 0), picked), -1);
+}
+
+struct HandleCase {
+    const char* name;
+    double velocityZ; // m/s: the handle in front of the body or behind it
+    int part;
+};
+
+TEST_F(View3dInteraction, AHandleInFrontOfItsBodyWinsAndOneBehindItDoesNot) {
+    for (const HandleCase& c : {HandleCase{"in front", 3.0, CPicker3d::kPartVelocity},
+                                HandleCase{"behind", -3.0, CPicker3d::kPartBody}}) {
+        SCOPED_TRACE(c.name);
+        CCelestialBody body = MakeBody3d(CVector3(5, 0, 0), kCoreRed, 1.0, true, CVector3(0, 0, c.velocityZ));
+        body.SetShowVelocity(1);
+        const int id = Insert(body);
+        Redraw();
+        int picked = -1;
+        EXPECT_EQ(PickAt(PixelOf(CVector3(5, 0, c.velocityZ)), picked), c.part);
+        EXPECT_EQ(picked, id);
+        EXPECT_EQ(m_view->GetPickedPart(id), c.part);
+        m_doc->DeleteBody(id);
+    }
+}
+
+TEST_F(View3dInteraction, TheSelectedBodyAndItsHandlePickAsThemselves) {
+    CCelestialBody first = MakeBody3d(CVector3(-4, 0, 0), kCoreRed, 1.0, true);
+    CCelestialBody second = MakeBody3d(CVector3(4, 0, 0), kCoreBrown, 1.0, true, CVector3(0, 3, 0));
+    second.SetShowVelocity(1);
+    Insert(first);
+    const int id = Insert(second);
+    m_view->Select(id, CPicker3d::kPartBody);
+    Redraw();
+    int picked = -1;
+    EXPECT_EQ(PickAt(PixelOf(CVector3(4, 0, 0)), picked), CPicker3d::kPartBody);
+    EXPECT_EQ(picked, id);
+    EXPECT_EQ(PickAt(PixelOf(CVector3(4, 3, 0)), picked), CPicker3d::kPartVelocity);
+    EXPECT_EQ(picked, id);
+    // The hover marked the handle on the selected body: its cube moves there.
+    EXPECT_EQ(m_view->GetSelectedPart(), CPicker3d::kPartVelocity);
+}
+
+TEST_F(View3dInteraction, HoverCursorsFollowWhatIsUnderTheMouse) {
+    CCelestialBody body = MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true, CVector3(3, 0, 0));
+    body.SetShowVelocity(1);
+    Insert(body);
+    Redraw();
+    viewmouse::Move(m_view.get(), PixelOf(CVector3(0, 0, 0)));
+    EXPECT_EQ(m_view->cursor().shape(), Qt::CrossCursor);
+    viewmouse::Move(m_view.get(), PixelOf(CVector3(3, 0, 0)));
+    EXPECT_EQ(m_view->cursor().shape(), Qt::BitmapCursor);
+    viewmouse::Move(m_view.get(), PixelOf(CVector3(0, 6, 0)));
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor);
+    // Hovering selects nothing.
+    EXPECT_EQ(m_view->GetSelectedId(), -1);
+}
+
+TEST_F(View3dInteraction, AClickOnABodySelectsItMakesItActiveAndKeepsTheDepthOfThePointHit) {
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+    Redraw();
+    const QPoint at = PixelOf(CVector3(0, 0, 0));
+    viewmouse::Press(m_view.get(), at);
+    viewmouse::Release(m_view.get(), at);
+    EXPECT_EQ(m_view->GetSelectedId(), id);
+    EXPECT_EQ(m_doc->GetActiveBodyId(), id);
+    // The point hit lies on the body's near surface, about z = 1.
+    const CVector3 hit = Unprojected(at, m_view->GetPickDepth());
+    EXPECT_NEAR(hit.z, 1.0, 0.05);
+    // A click on nothing clears the selection and leaves the active body.
+    viewmouse::Press(m_view.get(), QPoint(5, 5));
+    viewmouse::Release(m_view.get(), QPoint(5, 5));
+    EXPECT_EQ(m_view->GetSelectedId(), -1);
+    EXPECT_EQ(m_doc->GetActiveBodyId(), id);
+}
+
+// ---- Drags.
+
+struct DragCase {
+    const char* name;
+    bool alongZ;
+    int frameMode;
+};
+
+TEST_F(View3dInteraction, ADragMovesXAndYOnlyAndWithShiftZOnlyInEveryFrame) {
+    for (const DragCase& c :
+         {DragCase{"plain", false, 0}, DragCase{"shift", true, 0},
+          DragCase{"plain, frame of a body", false, 2}, DragCase{"shift, frame of a body", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        const int guide = Insert(MakeBody3d(CVector3(-2, 1, -3), kCoreBrown, 0.5, true, CVector3(0, 0, 0)));
+        const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+        m_doc->SetReferenceFrame(c.frameMode, guide);
+        Redraw();
+        const CVector3 origin = m_doc->GetFrameOrigin();
+        const CVector3 start = Body(id).GetPosition();
+        const QPoint from = PixelOf(start - origin);
+        const QPoint to = from + QPoint(30, -20);
+        Drag(from, {from + QPoint(1, 0), to}, c.alongZ ? Qt::ShiftModifier : Qt::NoModifier);
+        const CVector3 q = Unprojected(to, m_view->GetPickDepth());
+        const CVector3 end = Body(id).GetPosition();
+        if (c.alongZ) {
+            EXPECT_EQ(end.x, start.x);
+            EXPECT_EQ(end.y, start.y);
+            EXPECT_NEAR(end.z, q.z + origin.z, 1e-6);
+            EXPECT_NE(end.z, start.z);
+        } else {
+            EXPECT_NEAR(end.x, q.x + origin.x, 1e-6);
+            EXPECT_NEAR(end.y, q.y + origin.y, 1e-6);
+            EXPECT_NE(end.x, start.x);
+            EXPECT_EQ(end.z, start.z);
+        }
+        EXPECT_GE(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 1);
+        EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+        m_doc->SetReferenceFrame(0, -1);
+        m_doc->DeleteBody(id);
+        m_doc->DeleteBody(guide);
+    }
+}
+
+TEST_F(View3dInteraction, APlainDragKeepsTheBodyUnderTheMouse) {
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+    Redraw();
+    const QPoint from = PixelOf(CVector3(0, 0, 0));
+    const QPoint to = from + QPoint(-40, 25);
+    Drag(from, {from + QPoint(0, 1), to});
+    Redraw();
+    // The point grabbed on the near surface moved with the mouse: the centre is within a pixel
+    // or so of the pointer, seen from slightly off its axis.
+    const QPoint now = PixelOf(Body(id).GetPosition());
+    EXPECT_NEAR(now.x(), to.x(), 3);
+    EXPECT_NEAR(now.y(), to.y(), 3);
+}
+
+TEST_F(View3dInteraction, AVelocityDragPutsTheHandleUnderTheMouse) {
+    SetScales(1.0, 2.0); // m/s per unit
+    CCelestialBody body = MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true, CVector3(6, 0, 0));
+    body.SetShowVelocity(1);
+    const int id = Insert(body);
+    Redraw();
+    const QPoint from = PixelOf(CVector3(3, 0, 0)); // the handle: 6 m/s at 2 m/s per unit
+    const QPoint to = from + QPoint(20, -30);
+    Drag(from, {to});
+    const CVector3 q = Unprojected(to, m_view->GetPickDepth());
+    const CVector3 v = Body(id).GetVelocity();
+    EXPECT_NEAR(v.x, q.x * 2.0, 1e-6);
+    EXPECT_NEAR(v.y, q.y * 2.0, 1e-6);
+    EXPECT_EQ(v.z, 0.0);
+    EXPECT_EQ(Body(id).GetPosition(), CVector3(0, 0, 0));
+    EXPECT_GE(m_log.Count(CDocumentObserver::kHintVelocityDragged, id), 1);
+    EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 0);
+}
+
+TEST_F(View3dInteraction, MovesAfterAPressOnNothingDragNothing) {
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+    Redraw();
+    const QPoint body = PixelOf(CVector3(0, 0, 0));
+    // Pressed beside the body, then moved over it and on with the button held.
+    Drag(body + QPoint(60, 0), {body, body + QPoint(2, 0), body + QPoint(40, 40)});
+    EXPECT_EQ(Body(id).GetPosition(), CVector3(0, 0, 0));
+    EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 0);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+}
+
+TEST_F(View3dInteraction, ADragWhosePointIsNotFiniteMovesNothing) {
+    // At the largest distance scale any point off the body's centre is beyond the doubles.
+    CDistanceMeasure scale = m_doc->GetDistanceScale();
+    scale.SetValue(LargestUsableValue(scale));
+    ASSERT_EQ(m_doc->SetDistanceScale(scale), 0);
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed));
+    Redraw();
+    const QPoint from = PixelOf(CVector3(0, 0, 0));
+    Drag(from, {from + QPoint(1, 0), from + QPoint(30, 20)});
+    EXPECT_EQ(Body(id).GetPosition(), CVector3(0, 0, 0));
+    EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 0);
+}
+
+// ---- Nudges.
+
+struct NudgeCase {
+    int command;
+    CVector3 along;
+};
+
+TEST_F(View3dInteraction, ANudgeMovesTheSelectedBodyOneScaleAlongItsAxis) {
+    CDistanceMeasure scale;
+    scale.SetUnit(1); // km
+    scale.SetValue(100.0);
+    ASSERT_STREQ(scale.GetUnitNameText(), "km");
+    ASSERT_EQ(m_doc->SetDistanceScale(scale), 0);
+    const NudgeCase cases[] = {
+        {CViewSimulation3d::kNudgePlusX, CVector3(1, 0, 0)},
+        {CViewSimulation3d::kNudgeMinusX, CVector3(-1, 0, 0)},
+        {CViewSimulation3d::kNudgePlusY, CVector3(0, 1, 0)},
+        {CViewSimulation3d::kNudgeMinusY, CVector3(0, -1, 0)},
+        {CViewSimulation3d::kNudgePlusZ, CVector3(0, 0, 1)},
+        {CViewSimulation3d::kNudgeMinusZ, CVector3(0, 0, -1)},
+    };
+    const int id = Insert(MakeBody3d(CVector3(1.0e5, 2.0e5, 3.0e5), kCoreRed));
+    m_view->Select(id, CPicker3d::kPartBody);
+    for (const NudgeCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CVector3 before = Body(id).GetPosition();
+        const int modified = m_log.Count(CDocumentObserver::kHintModified, id);
+        m_view->OnNudge(c.command);
+        const CVector3 moved = Body(id).GetPosition() - before;
+        EXPECT_NEAR(moved.x, c.along.x * 1.0e5, 1e-6);
+        EXPECT_NEAR(moved.y, c.along.y * 1.0e5, 1e-6);
+        EXPECT_NEAR(moved.z, c.along.z * 1.0e5, 1e-6);
+        EXPECT_EQ(m_log.Count(CDocumentObserver::kHintModified, id), modified + 1);
+        EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolDragBody);
+    }
+    // Without a selection nothing moves.
+    m_view->Select(-1, 1);
+    const CVector3 before = Body(id).GetPosition();
+    m_view->OnNudge(CViewSimulation3d::kNudgePlusX);
+    EXPECT_EQ(Body(id).GetPosition(), before);
+}
+
+TEST_F(View3dInteraction, ANudgeOfAHandleChangesTheVelocityByOneVelocityScale) {
+    SetScales(1.0, 250.0);
+    CCelestialBody body = MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, false, CVector3(10, 0, 0));
+    body.SetShowVelocity(1);
+    const int id = Insert(body);
+    m_view->Select(id, CPicker3d::kPartVelocity);
+    m_view->OnNudge(CViewSimulation3d::kNudgeMinusY);
+    EXPECT_EQ(Body(id).GetVelocity(), CVector3(10, -250, 0));
+    EXPECT_EQ(Body(id).GetPosition(), CVector3(0, 0, 0));
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolDragVelocity);
+}
+
+TEST_F(View3dInteraction, AfterANudgeMouseMovesDragTheBodyUntilTheRelease) {
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+    Redraw();
+    // Selected by the context menu's pick, whose depth the drag after the nudge uses.
+    const QPoint at = PixelOf(CVector3(0, 0, 0));
+    const viewmouse::MenuSeen menu = viewmouse::RightClick(m_view.get(), at);
+    ASSERT_TRUE(menu.shown);
+    ASSERT_EQ(m_view->GetSelectedId(), id);
+    const double depth = m_view->GetPickDepth();
+    EXPECT_NEAR(Unprojected(at, depth).z, 1.0, 0.05);
+    m_view->OnNudge(CViewSimulation3d::kNudgePlusX);
+    Redraw();
+    const QPoint to = at + QPoint(10, 10);
+    viewmouse::Move(m_view.get(), to);
+    const CVector3 q = Unprojected(to, depth);
+    EXPECT_NEAR(Body(id).GetPosition().x, q.x, 1e-6);
+    EXPECT_NEAR(Body(id).GetPosition().y, q.y, 1e-6);
+    EXPECT_EQ(Body(id).GetPosition().z, 0.0);
+    viewmouse::Release(m_view.get(), to);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+    const CVector3 released = Body(id).GetPosition();
+    viewmouse::Move(m_view.get(), to + QPoint(20, 0));
+    EXPECT_EQ(Body(id).GetPosition(), released);
+}
+
+TEST_F(View3dInteraction, EscapeEndsTheDragAfterANudge) {
+    const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
+    Redraw();
+    m_view->Select(id, CPicker3d::kPartBody);
+    m_view->OnNudge(CViewSimulation3d::kNudgePlusY);
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+    EXPECT_EQ(m_view->GetSelectedId(), -1);
+    const CVector3 after = Body(id).GetPosition();
+    viewmouse::Move(m_view.get(), QPoint(30, 30));
+    EXPECT_EQ(Body(id).GetPosition(), after);
+}
+
+// ---- The context menu.
+
+TEST_F(View3dInteraction, TheContextMenuOffersWhatTheBodyUnderTheClickAllows) {
+    CCelestialBody body = MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1000.0, false, CVector3(0, 2, 0));
+    body.SetShowVelocity(1);
+    body.SetName("Tierra");
+    const int id = Insert(body);
+    Redraw();
+    const auto enabled = [](const viewmouse::MenuSeen& seen, int command) {
+        for (const viewmouse::MenuItem& item : seen.items) {
+            if (item.command == command) {
+                return item.enabled;
+            }
+        }
+        ADD_FAILURE() << "no item " << command;
+        return false;
+    };
+    viewmouse::MenuSeen seen = viewmouse::RightClick(m_view.get(), QPoint(5, 5));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QStringLiteral("Objeto"));
+    for (int command : {CRuvo01View::kCommandDelete, CRuvo01View::kCommandProperties,
+                        CRuvo01View::kCommandCopy, CRuvo01View::kCommandPaste}) {
+        EXPECT_FALSE(enabled(seen, command)) << command;
+    }
+    // Copied from the menu on the body; then a paste is offered, also over nothing.
+    seen = viewmouse::RightClick(m_view.get(), PixelOf(CVector3(0, 0, 0)), CRuvo01View::kCommandCopy);
+    EXPECT_TRUE(enabled(seen, CRuvo01View::kCommandDelete));
+    EXPECT_TRUE(enabled(seen, CRuvo01View::kCommandProperties));
+    EXPECT_FALSE(enabled(seen, CRuvo01View::kCommandPaste));
+    ASSERT_EQ(m_view->GetCopiedBodyId(), id);
+    seen = viewmouse::RightClick(m_view.get(), QPoint(5, 5), CRuvo01View::kCommandPaste);
+    EXPECT_TRUE(enabled(seen, CRuvo01View::kCommandPaste));
+    ASSERT_EQ(m_doc->GetBodyCount(), 2);
+    CCelestialBody pasted;
+    ASSERT_EQ(m_doc->GetBodyCopy(1, pasted), 0);
+    EXPECT_STREQ(pasted.GetNameText(), "ObjetoCopiado");
+    EXPECT_EQ(pasted.GetColour(), 0xFFFFFF);
+    EXPECT_EQ(pasted.GetPosition(), CVector3(4000, 4000, 0));
+    EXPECT_EQ(pasted.GetVelocity(), CVector3(0, 2, 0));
+    EXPECT_FALSE(m_view->HasCopiedBody());
+    // "Propiedades" on the handle is refused with a word, and no dialog.
+    m_sink.Clear();
+    viewmouse::RightClick(m_view.get(), PixelOf(CVector3(0, 2, 0)), CRuvo01View::kCommandProperties);
+    EXPECT_EQ(m_view->GetSelectedPart(), CPicker3d::kPartVelocity);
+    EXPECT_EQ(m_sink.Messages(),
+              std::vector<std::string>{"El objeto seleccionado no era un objeto celeste."});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // "&Borrar" from the menu removes the body under the click.
+    viewmouse::RightClick(m_view.get(), PixelOf(CVector3(0, 0, 0)), CRuvo01View::kCommandDelete);
+    EXPECT_NE(m_doc->GetBodyCopyById(id, pasted), 0);
+    EXPECT_EQ(m_view->GetSelectedId(), -1);
+}
+
+} // namespace
