@@ -65,7 +65,8 @@ bool CRuvo01App::InitInstance(const QStringList& arguments) {
         m_frame->resize(kStartWidth, kStartHeight);
     }
     m_frame->show();
-    m_frame->SwitchMainView(CMainFrame::kViewSimulation2d);
+    // The 3D view only once the window is shown: its pictures need the window's screen.
+    m_frame->SwitchMainView(CMainFrame::kViewSimulation3d);
 
     // Never less than 200 x 20 under the start-up size, and that measured from at least the
     // default size, so that a small saved window cannot shrink the limit session by session.

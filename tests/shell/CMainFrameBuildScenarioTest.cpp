@@ -90,6 +90,8 @@ protected:
 TEST_F(CMainFrameBuildScenario, InsertDragPasteUndoAllAndSaveGivesTheExample) {
     ASSERT_TRUE(Start());
     Frame()->SetFileChooser(&m_chooser);
+    // Built in the plane, where a drag lands on a known point.
+    ASSERT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation2d), 0);
     m_view = qobject_cast<CViewSimulation2d*>(Frame()->GetSimulationView());
     ASSERT_NE(m_view, nullptr);
 

@@ -245,6 +245,8 @@ TEST_F(CMainFrameCommands, EachGraphItemShowsItsPanelOnTheRecordedRun) {
 
 TEST_F(CMainFrameCommands, ToolCommandsReachTheViewInTheMainPane) {
     ASSERT_TRUE(Start());
+    // The pan tool is the plane's: the 2D view has it.
+    ASSERT_EQ(Frame()->SwitchMainView(CMainFrame::kViewSimulation2d), 0);
     auto* view = qobject_cast<CRuvo01View*>(Frame()->GetMainView());
     ASSERT_NE(view, nullptr);
     Trigger(CMainFrame::kToolZoomOut);

@@ -2,7 +2,7 @@
 
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
-#include "views/CViewSimulation2d.h"
+#include "views/CViewSimulation3d.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -16,14 +16,15 @@ namespace {
 
 using CRuvo01AppStartUp = AppTest;
 
-TEST_F(CRuvo01AppStartUp, ShowsTheStoppedTwoDimensionalViewAndTheTitle) {
+TEST_F(CRuvo01AppStartUp, ShowsTheStoppedThreeDimensionalViewAndTheTitle) {
     ASSERT_TRUE(Start());
     CMainFrame* frame = Frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("[Nuevo] - ruvo01"));
-    EXPECT_NE(qobject_cast<CViewSimulation2d*>(frame->GetMainView()), nullptr);
-    EXPECT_EQ(frame->GetMainViewCommand(), CMainFrame::kViewSimulation2d);
+    EXPECT_NE(qobject_cast<CViewSimulation3d*>(frame->GetMainView()), nullptr);
+    EXPECT_EQ(frame->GetMainViewCommand(), CMainFrame::kViewSimulation3d);
+    EXPECT_EQ(frame->focusWidget(), frame->GetMainView());
 
     const QStringList panes = {Pane(0), Pane(1), Pane(2), Pane(3), Pane(4)};
     EXPECT_EQ(panes, (QStringList{"Parado", "", "", "Origen Absoluto", "0.00 hora"}));
