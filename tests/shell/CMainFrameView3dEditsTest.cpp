@@ -88,8 +88,8 @@ TEST_F(CMainFrameView3dEdits, AltRightAtAScaleOfOneHundredKilometresMovesTheBody
     viewmouse::Release(m_view, at);
     ASSERT_EQ(m_view->GetSelectedId(), id);
     const CVector3 before = Stored(id).GetPosition();
-    Frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    // Active in this process whatever the other windows on the display do: shortcuts need it.
+    QApplication::setActiveWindow(Frame());
     m_view->setFocus();
     QTest::keyClick(m_view, Qt::Key_Right, Qt::AltModifier);
     const CVector3 after = Stored(id).GetPosition();
