@@ -43,7 +43,7 @@ public:
     static constexpr double kNear = 1.0;
     static constexpr double kFar = 100000.0;
     // Spheres that project narrower than this many device pixels are drawn as lit points of their
-    // colour and width: at that size the 16 x 16 tessellation shows nothing a point does not.
+    // colour and width: a 16 x 16 sphere costs some 570 vertices for those few pixels.
     static constexpr double kDefaultPointBelow = 3.0;
 
     // A sphere as a picture drew it, for finding what lies under the mouse in that picture.
@@ -67,7 +67,8 @@ public:
 
     void OnUpdate(int hint, const CCelestialBody* body) override;
 
-    // ---- View state (any thread; copies under the view lock).
+    // ---- View state, under the view lock: the getters from any thread, the setters (which
+    // repaint) from the user-interface thread.
     CCamera GetCamera() const;
     void SetCamera(const CCamera& camera);
     void GetSceneRotation(float& x, float& y, float& z) const;
@@ -81,8 +82,8 @@ public:
     int GetPickedPart(int bodyId) const;
     // The velocity scale (m/s) the velocity lines use, as last read by the user-interface thread.
     double GetVelocityScaleField() const;
-    // Projection, scene model-view and viewport of the last picture drawn on the calling thread's
-    // side (the user-interface thread's own, or the run's when given true).
+    // Projection, scene model-view and viewport of the last picture the user-interface thread drew,
+    // or with run the display thread's last one (any thread; invalid until one was drawn).
     CPictureGeometry3d GetPictureGeometry(bool run = false) const;
     // The spheres of that picture, in the order drawn; invisible bodies have none.
     std::vector<DrawnSphere> GetDrawnSpheres(bool run = false) const;
