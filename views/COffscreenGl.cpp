@@ -78,8 +78,6 @@ void COffscreenGl::Read(QImage& picture) {
     // BGRA bytes are RGB32's 0xffRRGGBB words on a little-endian machine; the framebuffer has no
     // alpha, so the top byte reads as 0xff.
     glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, picture.bits());
-    // OpenGL's first row is the bottom one.
-    picture.mirror(false, true);
 }
 
 void COffscreenGl::End() {

@@ -26,7 +26,8 @@ public:
     // Makes the context current and binds a framebuffer of device pixels (remade when the size
     // changed). fresh is set when the context is new, so the caller sets up its state once.
     bool Begin(const QSize& device, bool& fresh);
-    // Reads the finished picture into picture (RGB32, top row first), reusing its storage when it
+    // Reads the finished framebuffer into picture (RGB32) row for row, its first row first: a
+    // caller that wants the top row first draws upside down. Reuses the picture's storage when it
     // has the size: the caller makes sure nobody else shares it.
     void Read(QImage& picture);
     // Done with this picture. The context stays current on this thread until destruction.

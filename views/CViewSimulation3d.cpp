@@ -260,7 +260,8 @@ void CViewSimulation3d::CopyDocumentBodies(std::vector<DrawnBody>& out) const {
 }
 
 void CViewSimulation3d::SetupScene() {
-    glFrontFace(GL_CW);
+    // Clockwise as the user sees it: the pictures are drawn upside down (BeginScene).
+    glFrontFace(GL_CCW);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_DEPTH_TEST);
     glClearDepth(1.0);
@@ -295,6 +296,11 @@ void CViewSimulation3d::BeginScene(const Scene& scene, const QSize& device, CPic
     glLoadIdentity();
     gluPerspective(kFieldOfView, scene.aspect, kNear, kFar);
     glGetDoublev(GL_PROJECTION_MATRIX, geometry.m_projection);
+    // Drawn upside down, so that the framebuffer's first row is the picture's top one and the
+    // read-back needs no turning over. The kept projection is the one the user sees.
+    glLoadIdentity();
+    glScaled(1.0, -1.0, 1.0);
+    glMultMatrixd(geometry.m_projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     scene.camera.ApplyView();
