@@ -164,14 +164,20 @@ void CRuvo01View::OnEditCopy() {
     emit copiedBodyChanged(true);
 }
 
-void CRuvo01View::OnEditPaste() {
+bool CRuvo01View::GetCopiedBody(CCelestialBody& body) {
     if (!m_doc || m_copiedBodyId < 0) {
-        return;
+        return false;
     }
-    // The body as it is now, not as it was when copied.
-    CCelestialBody body;
     if (m_doc->GetBodyCopyById(m_copiedBodyId, body) != 0) {
         ClearCopy();
+        return false;
+    }
+    return true;
+}
+
+void CRuvo01View::OnEditPaste() {
+    CCelestialBody body;
+    if (!GetCopiedBody(body)) {
         return;
     }
     CVector3 position;
@@ -427,6 +433,20 @@ bool CRuvo01View::LockViewForDrawing(std::unique_lock<std::recursive_timed_mutex
 
 bool CRuvo01View::IsRunDisplayed() const {
     return m_displaying.load() || (m_doc && m_doc->IsRunning());
+}
+
+void CRuvo01View::resizeEvent(QResizeEvent* event) {
+    TakeClientSize();
+    QWidget::resizeEvent(event);
+}
+
+bool CRuvo01View::event(QEvent* event) {
+    // Moved to a screen of another density: the next pictures are drawn at its ratio.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        TakeClientSize();
+        update();
+    }
+    return QWidget::event(event);
 }
 
 void CRuvo01View::paintEvent(QPaintEvent*) {

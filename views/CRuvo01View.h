@@ -189,6 +189,15 @@ protected:
     virtual bool PastePosition(const QPoint& client, CVector3& out) const;
     // Forgets the copied body.
     void ClearCopy();
+    // The copied body as it is now, not as it was when copied; false when there is none, and the
+    // copy forgotten when its body has gone.
+    bool GetCopiedBody(CCelestialBody& body);
+
+    // Takes the widget's size and device pixel ratio for the concrete view's pictures, on every
+    // resize and on a move to a screen of another density.
+    virtual void TakeClientSize() {}
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     // User-interface thread: called by a paint that has found no run displayed, before it draws

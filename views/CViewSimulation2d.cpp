@@ -993,17 +993,3 @@ void CViewSimulation2d::TakeClientSize() {
     m_ratio = devicePixelRatioF();
     EnsureCanvas(m_clientSize, m_ratio);
 }
-
-void CViewSimulation2d::resizeEvent(QResizeEvent* event) {
-    TakeClientSize();
-    CRuvo01View::resizeEvent(event);
-}
-
-bool CViewSimulation2d::event(QEvent* event) {
-    // Moved to a screen of another density: the next pictures are drawn at its ratio.
-    if (event->type() == QEvent::ScreenChangeInternal) {
-        TakeClientSize();
-        update();
-    }
-    return CRuvo01View::event(event);
-}

@@ -80,8 +80,6 @@ protected:
     void OnDraw(QImage& picture) const override;
     int DrawAllOn(QImage& picture) const override;
 
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -116,7 +114,7 @@ private:
     // Grows the trail canvas to logical size at ratio; a new ratio starts an empty canvas.
     void EnsureCanvas(const QSize& size, double ratio);
     // Takes the widget's size and device pixel ratio for the display thread's pictures.
-    void TakeClientSize();
+    void TakeClientSize() override;
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const Mapping& mapping) const;
     void DrawObject(CBody2d& object, CRaster2d::Canvas& picture, const Mapping& mapping) const;
     static void DrawAxes(QImage& picture, const QPoint& origin, const QSize& client);

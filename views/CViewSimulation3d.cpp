@@ -760,20 +760,6 @@ void CViewSimulation3d::TakeClientSize() {
     m_ratio = ratio;
 }
 
-void CViewSimulation3d::resizeEvent(QResizeEvent* event) {
-    TakeClientSize();
-    CRuvo01View::resizeEvent(event);
-}
-
-bool CViewSimulation3d::event(QEvent* event) {
-    // Moved to a screen of another density: the next pictures are drawn at its ratio.
-    if (event->type() == QEvent::ScreenChangeInternal) {
-        TakeClientSize();
-        update();
-    }
-    return CRuvo01View::event(event);
-}
-
 // ---- Picking.
 
 void CViewSimulation3d::KeepForPicking(const Scene& scene, const CPictureGeometry3d& geometry,
@@ -939,15 +925,29 @@ void CViewSimulation3d::Hover(const QPoint& client, Qt::MouseButtons buttons,
     update();
 }
 
-void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
+bool CViewSimulation3d::StartDragStep(const QPoint& client, int part, PickScene& scene, CVector3& q,
+                                      CCelestialBody& body) {
     const int id = GetSelectedId();
-    if (!m_doc || id < 0 || GetPickedPart(id) != CPicker3d::kPartBody) {
-        return;
+    if (!m_doc || id < 0 || GetPickedPart(id) != part) {
+        return false;
     }
-    const PickScene scene = CurrentPickScene();
+    scene = CurrentPickScene();
+    return UnprojectAtPickDepth(client, scene, q) && m_doc->GetBodyCopyById(id, body) == 0;
+}
+
+void CViewSimulation3d::EndDragStep(const CCelestialBody& body, int hint) {
+    // Straight into the working list: a drag is no edit of the initial bodies.
+    m_doc->GetSimulation().GetWorkingList().Update(body);
+    m_dragMoved = true;
+    m_doc->RefreshStatusBar();
+    m_doc->UpdateAllViews(hint, &body);
+}
+
+void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
+    PickScene scene;
     CVector3 q;
     CCelestialBody body;
-    if (!UnprojectAtPickDepth(client, scene, q) || m_doc->GetBodyCopyById(id, body) != 0) {
+    if (!StartDragStep(client, CPicker3d::kPartBody, scene, q, body)) {
         return;
     }
     // In the plane of constant depth through the point picked, or along z alone.
@@ -964,22 +964,14 @@ void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
         return;
     }
     body.SetPosition(position);
-    // Straight into the working list: a drag is no edit of the initial bodies.
-    m_doc->GetSimulation().GetWorkingList().Update(body);
-    m_dragMoved = true;
-    m_doc->RefreshStatusBar();
-    m_doc->UpdateAllViews(kHintPositionDragged, &body);
+    EndDragStep(body, kHintPositionDragged);
 }
 
 void CViewSimulation3d::DragVelocity(const QPoint& client, bool alongZ) {
-    const int id = GetSelectedId();
-    if (!m_doc || id < 0 || GetPickedPart(id) != CPicker3d::kPartVelocity) {
-        return;
-    }
-    const PickScene scene = CurrentPickScene();
+    PickScene scene;
     CVector3 q;
     CCelestialBody body;
-    if (!UnprojectAtPickDepth(client, scene, q) || m_doc->GetBodyCopyById(id, body) != 0) {
+    if (!StartDragStep(client, CPicker3d::kPartVelocity, scene, q, body)) {
         return;
     }
     // The handle follows the mouse: its tip in scene units, relative to the picture's frame.
@@ -998,10 +990,7 @@ void CViewSimulation3d::DragVelocity(const QPoint& client, bool alongZ) {
         return;
     }
     body.SetVelocity(velocity);
-    m_doc->GetSimulation().GetWorkingList().Update(body);
-    m_dragMoved = true;
-    m_doc->RefreshStatusBar();
-    m_doc->UpdateAllViews(kHintVelocityDragged, &body);
+    EndDragStep(body, kHintVelocityDragged);
 }
 
 void CViewSimulation3d::OnNudge(int command) {
@@ -1137,13 +1126,8 @@ void CViewSimulation3d::mouseReleaseEvent(QMouseEvent* event) {
 // ---- Commands.
 
 void CViewSimulation3d::OnEditPaste() {
-    if (!m_doc || m_copiedBodyId < 0) {
-        return;
-    }
-    // The body as it is now, not as it was when copied.
     CCelestialBody body;
-    if (m_doc->GetBodyCopyById(m_copiedBodyId, body) != 0) {
-        ClearCopy();
+    if (!GetCopiedBody(body)) {
         return;
     }
     ClearCopy();

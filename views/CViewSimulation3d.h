@@ -126,8 +126,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void SelectAt(const QPoint& client) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     // One body as a picture needs it: copied out of the list it comes from.
@@ -195,7 +193,7 @@ private:
     COffscreenGl* UiTarget() const;
     void ChangeCamera(QKeyEvent* event);
     // Takes the widget's size and device pixel ratio for the pictures of both threads.
-    void TakeClientSize();
+    void TakeClientSize() override;
 
     // How one picture placed the scene, kept for picking and for the drags' unprojection.
     struct PickScene {
@@ -213,6 +211,12 @@ private:
     void EndDrag();
     void BeginDrag(int id, int mode);
     void Hover(const QPoint& client, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // A drag step on the selection's part: the picture's scene, the scene point under client at
+    // the pick depth and the body as it is now; false when the selection is not that part or
+    // there is no such point or body.
+    bool StartDragStep(const QPoint& client, int part, PickScene& scene, CVector3& q, CCelestialBody& body);
+    // Puts the dragged body into the working list and tells the other views with hint.
+    void EndDragStep(const CCelestialBody& body, int hint);
     void DragBody(const QPoint& client, bool alongZ);
     void DragVelocity(const QPoint& client, bool alongZ);
     // The scene point under client at the pick depth, relative to the picture's frame; false when

@@ -2,19 +2,16 @@
 // it, and how many pictures a 1000-body run delivers against the compute rate alone.
 #include "views/CViewSimulation3d.h"
 
-#include "DocumentScenes.h"
+#include "View3dScenes.h"
 #include "ViewRunTiming.h"
 #include "core/CBodyList.h"
 #include "document/CRuvo01Doc.h"
 
 #include <QApplication>
-#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -22,37 +19,7 @@ namespace {
 
 constexpr int kPictures = 200;
 
-// The 3D view, timing its own pictures so a run can tell how long each one took.
-class TimedView3d : public CViewSimulation3d {
-public:
-    using CViewSimulation3d::CViewSimulation3d;
-    int DrawState(CBodyList* state) override {
-        const auto start = std::chrono::steady_clock::now();
-        const int result = CViewSimulation3d::DrawState(state);
-        m_drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return result;
-    }
-    double m_drawSeconds = 0.0; // display thread only, read after the join
-};
-
-// A shown 1024 x 768 window holding the 3D view, as the main pane would.
-struct Scene3d {
-    CRuvo01Doc doc;
-    QWidget window;
-    std::unique_ptr<TimedView3d> view;
-
-    void Show() {
-        window.resize(1024, 768);
-        view = std::make_unique<TimedView3d>(&doc, &window);
-        view->setGeometry(0, 0, 1024, 768);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            window.show();
-        }
-        QApplication::processEvents();
-    }
-    ~Scene3d() { view.reset(); }
-};
+using Scene3d = bench::TimedViewScene<CViewSimulation3d>;
 
 void ShowAllVelocities(CRuvo01Doc& doc) {
     const int count = doc.GetBodyCount();
@@ -68,31 +35,6 @@ void ShowAllVelocities(CRuvo01Doc& doc) {
 void LoadSolarSystem(Scene3d& scene) {
     scene.doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm");
     ShowAllVelocities(scene.doc);
-}
-
-// The UI benchmarks' cluster at its recommended distance scale, every velocity shown (some 20
-// units long), and the default camera moved back along z until the whole cluster is in view.
-void LoadCluster(Scene3d& scene, int count) {
-    const bench::ClusterScene cluster = bench::MakeClusterScene(count);
-    double speed2 = 0.0;
-    double extent = 0.0;
-    bench::LoadClusterScene(scene.doc, cluster, [&](CCelestialBody& body) {
-        body.SetShowVelocity(1);
-        const CVector3 v = body.GetVelocity();
-        speed2 += v.x * v.x + v.y * v.y + v.z * v.z;
-        const CVector3 p = body.GetPosition();
-        extent = std::max(extent, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
-    });
-    CVelocityMeasure velocity;
-    velocity.SetUnit(0);
-    velocity.SetValue(std::sqrt(speed2 / count) / 20.0);
-    scene.doc.SetVelocityScale(velocity);
-    // A sphere of that radius (scene units) fills the 45 degree height from this far away.
-    const double radius = extent / scene.doc.GetDistanceScaleSI();
-    const double distance = radius / std::sin(22.5 * M_PI / 180.0);
-    CCamera camera = scene.view->GetCamera();
-    camera.MoveBack(float(std::ceil(distance - camera.GetEye().z)));
-    scene.view->SetCamera(camera);
 }
 
 // Draws the document's bodies kPictures times on a display thread of its own, as a run does, and
@@ -138,7 +80,7 @@ void BM_DrawState3dCluster(benchmark::State& state) {
     Scene3d scene;
     scene.Show();
     if (state.range(0) > 0) {
-        LoadCluster(scene, int(state.range(0)));
+        bench::LoadClusterInView3d(scene.doc, *scene.view, int(state.range(0)));
     }
     scene.view->SetPointBelow(double(state.range(1)));
     state.counters["eye_z"] = scene.view->GetCamera().GetEye().z;
@@ -157,23 +99,8 @@ BENCHMARK(BM_DrawState3dCluster)
 void BM_Run3dCluster1000(benchmark::State& state) {
     Scene3d scene;
     scene.Show();
-    LoadCluster(scene, 1000);
-    const bool draw = state.range(0) != 0;
-    const long long steps = 200;
-    double seconds = 0.0;
-    long long states = 0;
-    scene.view->m_drawSeconds = 0.0;
-    for (auto _ : state) {
-        const long long before = scene.view->GetStatesDrawn();
-        const double elapsed = bench::TimedViewRun(scene.doc, draw ? scene.view.get() : nullptr, steps);
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        states += draw ? scene.view->GetStatesDrawn() - before : steps + 1;
-    }
-    state.counters["states_per_s"] = double(states) / seconds;
-    if (draw) {
-        state.counters["draw_ms"] = 1000.0 * scene.view->m_drawSeconds / double(states);
-    }
+    bench::LoadClusterInView3d(scene.doc, *scene.view, 1000);
+    bench::MeasureViewRuns(state, scene, 200, state.range(0) != 0);
 }
 BENCHMARK(BM_Run3dCluster1000)
     ->ArgName("draw")

@@ -2,7 +2,7 @@
 // through the last picture, and the hover's whole move (pick and cursor).
 #include "views/CViewSimulation3d.h"
 
-#include "DocumentScenes.h"
+#include "View3dScenes.h"
 #include "document/CRuvo01Doc.h"
 
 #include <QApplication>
@@ -10,8 +10,6 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,24 +29,7 @@ struct Scene3d {
         if (!QTest::qWaitForWindowExposed(&window)) {
             return false;
         }
-        const bench::ClusterScene cluster = bench::MakeClusterScene(count);
-        double speed2 = 0.0;
-        double extent = 0.0;
-        bench::LoadClusterScene(doc, cluster, [&](CCelestialBody& body) {
-            body.SetShowVelocity(1);
-            const CVector3 v = body.GetVelocity();
-            speed2 += v.x * v.x + v.y * v.y + v.z * v.z;
-            const CVector3 p = body.GetPosition();
-            extent = std::max(extent, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
-        });
-        CVelocityMeasure velocity;
-        velocity.SetUnit(0);
-        velocity.SetValue(std::sqrt(speed2 / count) / 20.0);
-        doc.SetVelocityScale(velocity);
-        const double distance = extent / doc.GetDistanceScaleSI() / std::sin(22.5 * M_PI / 180.0);
-        CCamera camera = view->GetCamera();
-        camera.MoveBack(float(std::ceil(distance - camera.GetEye().z)));
-        view->SetCamera(camera);
+        bench::LoadClusterInView3d(doc, *view, count);
         view->RedrawNow();
         QApplication::processEvents();
         return view->GetPictureGeometry().m_valid;
