@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -109,6 +111,7 @@ CMainFrame::~CMainFrame() {
     m_splitter = nullptr;
     m_mainView = nullptr;
     m_dataPage = nullptr;
+    m_dataPane = nullptr;
 }
 
 // ---- Actions, menus, toolbars, status bar.
@@ -338,7 +341,18 @@ void CMainFrame::CreateClientArea() {
     m_dataPage = new CPageDataObject(m_doc);
     // F6 and a click must be able to make it the active pane.
     m_dataPage->setFocusPolicy(Qt::StrongFocus);
-    m_splitter->addWidget(m_dataPage);
+    // Never narrower or shorter than its template, so its texts stay whole; the scroll area
+    // shows a bar instead.
+    m_dataPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_dataPane = new QScrollArea;
+    m_dataPane->setObjectName(QStringLiteral("dataPane"));
+    m_dataPane->setFrameShape(QFrame::NoFrame);
+    m_dataPane->setWidgetResizable(true);
+    m_dataPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // F6 goes to the page itself, not to the scroll area around it.
+    m_dataPane->setFocusPolicy(Qt::NoFocus);
+    m_dataPane->setWidget(m_dataPage);
+    m_splitter->addWidget(m_dataPane);
     setCentralWidget(m_splitter);
     SwitchMainView(kViewSimulation2d);
     m_dataPage->setFocus();
@@ -401,8 +415,17 @@ int CMainFrame::SwitchMainView(int viewCommand) {
     return 0;
 }
 
+bool CMainFrame::DataPageNeedsHorizontalBar() const {
+    // The pane has no frame and, at its natural height, no vertical bar: its viewport is as
+    // wide as the splitter.
+    return m_dataPage->sizeHint().width() > m_splitter->width();
+}
+
 void CMainFrame::FitDataPage() {
-    const int natural = m_dataPage->sizeHint().height();
+    m_dataPaneFittedWithBar = DataPageNeedsHorizontalBar();
+    const int natural =
+        m_dataPage->sizeHint().height() +
+        (m_dataPaneFittedWithBar ? m_dataPane->horizontalScrollBar()->sizeHint().height() : 0);
     const int available = m_splitter->height() - m_splitter->handleWidth();
     m_splitter->setSizes({std::max(available - natural, 0), std::min(natural, std::max(available, 0))});
 }
@@ -421,6 +444,10 @@ CRuvo01View* CMainFrame::GetSimulationView() const {
 
 CPageDataObject* CMainFrame::GetDataPage() const {
     return m_dataPage;
+}
+
+QScrollArea* CMainFrame::GetDataPane() const {
+    return m_dataPane;
 }
 
 QSplitter* CMainFrame::GetSplitter() const {
@@ -1007,6 +1034,15 @@ void CMainFrame::OnUpdate(int hint, const CCelestialBody*) {
     }
     // Bodies come and go with hints: "Rastro" and the run commands follow.
     UpdateCommandStates();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Growing or shrinking past the page's width brings or takes the horizontal bar; the pane
+    // makes room for it, so the bar never covers the page. Otherwise the user's split stays.
+    if (m_dataPage && DataPageNeedsHorizontalBar() != m_dataPaneFittedWithBar) {
+        FitDataPage();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

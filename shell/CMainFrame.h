@@ -21,6 +21,7 @@ class CScalesDlg;
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 class QToolBar;
 
@@ -110,6 +111,9 @@ public:
     // The main pane as a simulation view, or null when it shows something else.
     CRuvo01View* GetSimulationView() const;
     CPageDataObject* GetDataPage() const;
+    // The lower pane: the data page inside a scroll area, so a page wider than the window
+    // can still be reached.
+    QScrollArea* GetDataPane() const;
     QSplitter* GetSplitter() const;
     // Replaces how views are made (tests); an empty factory restores the real views.
     void SetViewFactory(ViewFactory factory);
@@ -172,6 +176,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* AddAction(int command, const QString& text, const QString& icon = QString(),
@@ -182,7 +187,10 @@ private:
     void CreateStatusBar();
     void CreateClientArea();
     QWidget* MakeView(int viewCommand);
+    // Gives the lower pane the page's natural height, plus the horizontal bar's when the page
+    // is wider than the pane.
     void FitDataPage();
+    bool DataPageNeedsHorizontalBar() const;
     void StartRun();
     // Waits for both threads (deadline, then abort) under the wait cursor, and joins them.
     void WaitForRunThreads();
@@ -220,6 +228,8 @@ private:
     QWidget* m_mainView = nullptr;
     int m_mainViewCommand = 0;
     CPageDataObject* m_dataPage = nullptr;
+    QScrollArea* m_dataPane = nullptr;
+    bool m_dataPaneFittedWithBar = false; // whether FitDataPage last counted the bar in
     QLabel* m_panes[kPaneCount] = {};
     std::map<int, QAction*> m_actions;
     std::map<int, QToolBar*> m_toolBars;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -195,7 +196,8 @@ TEST_F(CMainFrameLayout, SwitchingTheMainViewKeepsTheDataPageBelowAtItsHeight) {
     Trigger(CMainFrame::kViewSimulation2d);
     EXPECT_NE(Frame()->GetMainView(), before);
     EXPECT_EQ(splitter->widget(0), Frame()->GetMainView());
-    EXPECT_EQ(splitter->widget(1), Frame()->GetDataPage());
+    EXPECT_EQ(splitter->widget(1), Frame()->GetDataPane());
+    EXPECT_EQ(Frame()->GetDataPane()->widget(), Frame()->GetDataPage());
     EXPECT_EQ(splitter->sizes().value(1), natural);
     EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
     // A command that names no view leaves the pane as it is.
@@ -226,7 +228,8 @@ TEST_F(CMainFrameCommands, EachGraphItemShowsItsPanelOnTheRecordedRun) {
         auto* panel = qobject_cast<CGraphicView*>(Frame()->GetMainView());
         ASSERT_NE(panel, nullptr);
         EXPECT_STREQ(panel->metaObject()->className(), item.panel);
-        EXPECT_EQ(Frame()->GetSplitter()->widget(1), Frame()->GetDataPage());
+        EXPECT_EQ(Frame()->GetSplitter()->widget(1), Frame()->GetDataPane());
+        EXPECT_EQ(Frame()->GetDataPane()->widget(), Frame()->GetDataPage());
         EXPECT_EQ(panel->GetBodyList()->count(), 10);
         EXPECT_EQ(panel->GetHorizontalBar()->maximum(), 3);
         for (int command : {CMainFrame::kRun, CMainFrame::kRunButton, CMainFrame::kPause, CMainFrame::kStop,

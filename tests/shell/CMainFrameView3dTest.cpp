@@ -5,6 +5,7 @@
 #include "core/CBodyList.h"
 #include "views/CViewSimulation3d.h"
 
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
@@ -64,7 +65,8 @@ TEST_F(CMainFrameView3d, TheThreeDCommandShowsTheThreeDViewWhileNoRunIsInProgres
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(Frame()->GetMainViewCommand(), CMainFrame::kViewSimulation3d);
     EXPECT_EQ(Frame()->focusWidget(), Frame()->GetMainView());
-    EXPECT_EQ(Frame()->GetSplitter()->widget(1), Frame()->GetDataPage());
+    EXPECT_EQ(Frame()->GetSplitter()->widget(1), Frame()->GetDataPane());
+    EXPECT_EQ(Frame()->GetDataPane()->widget(), Frame()->GetDataPage());
     InsertSolarBodies(*Doc());
     Trigger(CMainFrame::kRun);
     EXPECT_FALSE(Enabled(CMainFrame::kViewSimulation3d));

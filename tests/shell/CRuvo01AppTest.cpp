@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "dialogs/CDialogUnits.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
 #include "views/CViewSimulation3d.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -44,10 +47,15 @@ TEST_F(CRuvo01AppStartUp, OpensAtTheStartUpSizeWithTheDataPageAtItsNaturalHeight
     QSplitter* splitter = frame->GetSplitter();
     ASSERT_EQ(splitter->count(), 2);
     EXPECT_EQ(splitter->widget(0), frame->GetMainView());
-    EXPECT_EQ(splitter->widget(1), frame->GetDataPage());
+    EXPECT_EQ(splitter->widget(1), frame->GetDataPane());
+    EXPECT_EQ(frame->GetDataPane()->widget(), frame->GetDataPage());
     const int natural = frame->GetDataPage()->sizeHint().height();
     EXPECT_GT(natural, 0);
     EXPECT_EQ(splitter->sizes().value(1), natural);
+    // The scroll area shows or hides its bars on a queued signal.
+    QScrollBar* bar = frame->GetDataPane()->horizontalScrollBar();
+    EXPECT_TRUE(WaitUntil([&] { return !bar->isVisible(); }));
+    EXPECT_FALSE(frame->GetDataPane()->verticalScrollBar()->isVisible());
     EXPECT_GT(splitter->sizes().value(0), 300);
 
     // The main pane takes what the window gains; the data page keeps its height.
@@ -144,6 +152,46 @@ TEST_F(CRuvo01AppStartUp, TheTimePaneFollowsARunWithoutAnyCommand) {
     EXPECT_TRUE(Pane(4).endsWith(QStringLiteral(" hora")));
     Trigger(CMainFrame::kStop);
     EXPECT_FALSE(m_app->OnIdle());
+}
+
+// At the window's minimum width the page is wider than its pane: a bar reaches its right-hand
+// column, each field whole, and the pane grows by the bar so it hides nothing.
+TEST_F(CRuvo01AppStartUp, AtTheMinimumWidthTheDataPageScrollsToItsRightmostFieldWhole) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = Frame();
+    CPageDataObject* page = frame->GetDataPage();
+    QScrollArea* pane = frame->GetDataPane();
+    const QSize natural = page->sizeHint();
+    const QSize minimum(frame->minimumWidth(), frame->height());
+    frame->resize(minimum);
+    ASSERT_TRUE(WaitUntil([&] { return frame->size() == minimum; }));
+    ASSERT_LT(pane->width(), natural.width());
+
+    QScrollBar* bar = pane->horizontalScrollBar();
+    ASSERT_TRUE(WaitUntil([&] { return bar->isVisible(); }));
+    EXPECT_FALSE(pane->verticalScrollBar()->isVisible());
+    EXPECT_EQ(frame->GetSplitter()->sizes().value(1), natural.height() + bar->height());
+    EXPECT_EQ(pane->viewport()->height(), natural.height());
+    EXPECT_EQ(page->size(), natural);
+
+    for (int id : {CPageDataObject::kDistanceUnit, CPageDataObject::kVelocityUnit}) {
+        SCOPED_TRACE(id);
+        auto* field = page->findChild<QLabel*>(CDialogUnits::ControlName(id));
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(field->text().isEmpty());
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->contentsRect().width());
+        // Unscrolled, the field is cut at the pane's right edge.
+        bar->setValue(0);
+        EXPECT_GT(field->mapTo(pane->viewport(), QPoint(field->width(), 0)).x(), pane->viewport()->width());
+        pane->ensureWidgetVisible(field, 0, 0);
+        const QRect shown(field->mapTo(pane->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_TRUE(pane->viewport()->rect().contains(shown)) << shown.x() << "," << shown.y();
+    }
+
+    // Back at the start-up size the bar goes and the pane returns to the page's height.
+    frame->resize(1024, 768);
+    EXPECT_TRUE(WaitUntil([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(frame->GetSplitter()->sizes().value(1), natural.height());
 }
 
 TEST_F(CRuvo01AppStartUp, TheDataPageFollowsTheActiveBodyDuringARun) {
