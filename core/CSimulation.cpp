@@ -242,9 +242,15 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         // whatever the list holds now, so a body removed during a run is simply not there.
         auto lock = m_working.Lock();
         version = m_working.GetVersion();
-        const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || version != m_slotsVersion;
+        // Changed by something other than the last step (an edit, an insert or delete, a stop's
+        // restore)? If not, these are the same bodies, moved, and the roster still names them
+        // however the slots are loaded: single steps and runs go on sharing it.
+        const bool bodiesChanged = version != m_slotsVersion;
+        const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || bodiesChanged;
         if (reload || integrator == nullptr) {
             m_working.CopyBodiesTo(m_stepBodies);
+        }
+        if (bodiesChanged) {
             m_roster.reset(); // the next record describes these bodies
         }
         count = static_cast<int>(m_stepBodies.size());

@@ -162,8 +162,8 @@ private:
     // Loads the first loaded of the count step bodies into the integrator's slots.
     void LoadSlots(CIntegrator& integrator, int count, int loaded);
     // Storage for the states of a record of the first count step bodies (and their roster, when
-    // the bodies were reloaded since the last record); none when the budget has no room for it,
-    // in which case recording is switched off.
+    // the list changed other than by a step since the roster was made); none when the budget has
+    // no room for it, in which case recording is switched off.
     std::unique_ptr<double[]> AllocateRecord(int count);
     // Appends the step's record, unless recording was switched off or on again since the step
     // read the flag (epoch).
@@ -209,8 +209,9 @@ private:
     std::vector<CCelestialBody> m_stepBodies; // the working bodies as last loaded
     std::vector<int> m_stepIds;               // id of each loaded integrator slot
     std::vector<CCelestialBody> m_results;    // each slot after the step, filled by the team
-    CRunRecord::Roster m_roster;              // the loaded bodies, shared by their records
-    bool m_slotsInOrder = false;              // slot i is the working list's body i, and no id is there twice
+    // The loaded bodies, shared by their records until the list changes other than by a step.
+    CRunRecord::Roster m_roster;
+    bool m_slotsInOrder = false; // slot i is the working list's body i, and no id is there twice
     // The integrator's slots hold the working bodies as the last step left them, and nothing has
     // changed the list since (its version): the next step carries on from the slots.
     bool m_slotsCurrent = false;

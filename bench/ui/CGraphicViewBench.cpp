@@ -26,8 +26,8 @@ namespace {
 constexpr int kBodies = 10;
 constexpr int kRecords = 100000;
 
-// Ten bodies on orbits about a heavy one, recorded over kRecords steps of a run (whose records
-// share one roster) or of single steps (which describe their bodies afresh each time); made once.
+// Ten bodies on orbits about a heavy one, recorded over kRecords steps of a run or of single
+// steps (the records of either share one roster); made once.
 std::unique_ptr<CRuvo01Doc> MakeRecording(bool singleSteps) {
     auto doc = std::make_unique<CRuvo01Doc>();
     for (int i = 0; i < kBodies; ++i) {

@@ -531,6 +531,91 @@ TEST_F(CSimulationTest, RecordingStopsAtTheMemoryBudget) {
     }
 }
 
+TEST_F(CSimulationTest, StepsAndRunsOverUnchangedBodiesShareOneRoster) {
+    AddPair();
+    // Room for one roster and seven records: another roster would not fit.
+    m_engine.SetRecordingMemoryBudget(CRunHistory::RosterBytes(2) + 7 * CRunHistory::RecordBytes(2));
+    m_engine.SetRecording(1);
+    m_engine.RequestPause(); // the run resumes after the steps, keeping their records
+    // Single steps, a run paused after them, and single steps again after the pause.
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    RunSteps(2);
+    Drain();
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    ASSERT_EQ(m_engine.GetHistoryCount(), 7);
+    EXPECT_EQ(m_engine.GetRecording(), 1);
+    const CRunRecord::Roster roster = m_engine.GetHistoryState(0)->GetRoster();
+    for (int i = 1; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_engine.GetHistoryState(i)->GetRoster().get(), roster.get());
+    }
+    m_engine.StepOnce();
+    EXPECT_EQ(m_engine.GetHistoryCount(), 7);
+    EXPECT_EQ(m_engine.GetRecording(), 0) << "the budget is spent by records alone";
+}
+
+TEST_F(CSimulationTest, AnEditInsertOrDeleteBetweenStepsGivesTheNextRecordItsOwnRoster) {
+    const auto add = [this](const char* name, double mass, const CVector3& position) {
+        CCelestialBody body = MakeBody(-1, mass, position);
+        body.SetName(name);
+        return m_engine.InsertBody(body, -1);
+    };
+    const int sun = add("Sol", kMass, {0, 0, 0});
+    const int moon = add("Luna", kMass, {kSeparation, 0, 0});
+    m_engine.SetRecording(1);
+    m_engine.StepOnce();
+    m_engine.StepOnce();
+    // Between records 1 and 2 the moon is renamed and made heavier; a comet is inserted between
+    // records 2 and 3, and the sun deleted between 3 and 4.
+    CCelestialBody body;
+    ASSERT_EQ(m_engine.GetBodyCopyById(moon, body), 0);
+    body.SetName("Selene");
+    body.SetMass(3 * kMass);
+    m_engine.UpdateBody(body);
+    m_engine.StepOnce();
+    const int comet = add("Cometa", 1.0, {0, kSeparation, 0});
+    m_engine.StepOnce();
+    m_engine.RemoveBody(sun);
+    m_engine.StepOnce();
+    ASSERT_EQ(m_engine.GetHistoryCount(), 5);
+
+    EXPECT_EQ(m_engine.GetHistoryState(1)->GetRoster().get(), m_engine.GetHistoryState(0)->GetRoster().get());
+    for (int i = 2; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(m_engine.GetHistoryState(i)->GetRoster().get(),
+                  m_engine.GetHistoryState(i - 1)->GetRoster().get());
+    }
+    EXPECT_EQ(m_engine.GetHistoryState(3)->GetCount(), 3);
+    EXPECT_EQ(m_engine.GetHistoryState(4)->GetCount(), 2);
+
+    struct Expected {
+        int record;
+        int id;
+        const char* name; // null: the record holds no body of this id
+        double mass;
+    };
+    const Expected expected[] = {
+        {0, sun, "Sol", kMass},   {0, moon, "Luna", kMass},       {0, comet, nullptr, 0},
+        {1, moon, "Luna", kMass}, {2, sun, "Sol", kMass},         {2, moon, "Selene", 3 * kMass},
+        {2, comet, nullptr, 0},   {3, moon, "Selene", 3 * kMass}, {3, comet, "Cometa", 1.0},
+        {4, sun, nullptr, 0},     {4, moon, "Selene", 3 * kMass}, {4, comet, "Cometa", 1.0},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << "record " << e.record << ", id " << e.id);
+        CCelestialBody out;
+        if (e.name == nullptr) {
+            EXPECT_EQ(m_engine.GetHistoryBody(e.record, e.id, out), -1);
+            continue;
+        }
+        ASSERT_EQ(m_engine.GetHistoryBody(e.record, e.id, out), 0);
+        EXPECT_STREQ(out.GetNameText(), e.name);
+        EXPECT_EQ(out.GetMass(), e.mass);
+    }
+}
+
 TEST_F(CSimulationTest, BodiesBeyondTheIntegratorsCapacityStayPut) {
     CBodyList& working = m_engine.GetWorkingList();
     const int total = CIntegrator::kCapacity + 1;
