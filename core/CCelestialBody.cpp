@@ -53,3 +53,10 @@ void CCelestialBody::SetPotentialEnergy(double joules) {
     m_potentialEnergy = joules;
     m_totalEnergy = m_kineticEnergy + m_potentialEnergy;
 }
+
+bool CCelestialBody::SameApartFromMotion(const CCelestialBody& other) const {
+    return m_id == other.m_id && std::strcmp(m_name, other.m_name) == 0 && m_mass == other.m_mass &&
+           m_radius == other.m_radius && m_colour == other.m_colour && m_trail == other.m_trail &&
+           m_volume == other.m_volume && m_omit == other.m_omit && m_visible == other.m_visible &&
+           m_showVelocity == other.m_showVelocity;
+}

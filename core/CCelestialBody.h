@@ -67,6 +67,10 @@ public:
     double GetTotalEnergy() const { return m_totalEnergy; }
     void SetPotentialEnergy(double joules);
 
+    // Whether other is this body but for its state of motion (position, velocity, acceleration
+    // and the energies that follow from them): the same id, name, mass and display options.
+    bool SameApartFromMotion(const CCelestialBody& other) const;
+
 private:
     int m_id = -1;
     CVector3 m_position;

@@ -20,6 +20,21 @@ constexpr int kDistanceUnitKm = 1;
 constexpr const char* kMemoryLimitMessage = "Grabación detenida: se alcanzó el límite de memoria.";
 constexpr const char* kCentreOfMassMessage = "ERROR retorna NULL, en calculo centro de masas";
 
+// Whether roster holds these bodies, in this order, but for their state of motion: what a record
+// made with it names is then what they are.
+bool RosterNames(const CBodyList& roster, const std::vector<CCelestialBody>& bodies) {
+    const auto lock = roster.Lock();
+    if (roster.GetCount() != static_cast<int>(bodies.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!roster.GetPtrAt(static_cast<int>(i))->SameApartFromMotion(bodies[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // Where the integrator's team puts each body it finishes: the results that replace the working
@@ -247,10 +262,14 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         // however the slots are loaded: single steps and runs go on sharing it.
         const bool bodiesChanged = version != m_slotsVersion;
         const bool reload = !m_slotsCurrent || integrator != m_slotsOwner || bodiesChanged;
+        bool rosterStale = bodiesChanged;
         if (reload || integrator == nullptr) {
             m_working.CopyBodiesTo(m_stepBodies);
+            // A write through a body's pointer (allowed between runs) raises no version: the
+            // bodies just loaded are checked against the roster instead.
+            rosterStale = rosterStale || (m_roster && !RosterNames(*m_roster, m_stepBodies));
         }
-        if (bodiesChanged) {
+        if (rosterStale) {
             m_roster.reset(); // the next record describes these bodies
         }
         count = static_cast<int>(m_stepBodies.size());

@@ -162,8 +162,8 @@ private:
     // Loads the first loaded of the count step bodies into the integrator's slots.
     void LoadSlots(CIntegrator& integrator, int count, int loaded);
     // Storage for the states of a record of the first count step bodies (and their roster, when
-    // the list changed other than by a step since the roster was made); none when the budget has
-    // no room for it, in which case recording is switched off.
+    // something other than a step changed them since the roster was made); none when the budget
+    // has no room for it, in which case recording is switched off.
     std::unique_ptr<double[]> AllocateRecord(int count);
     // Appends the step's record, unless recording was switched off or on again since the step
     // read the flag (epoch).
@@ -209,7 +209,7 @@ private:
     std::vector<CCelestialBody> m_stepBodies; // the working bodies as last loaded
     std::vector<int> m_stepIds;               // id of each loaded integrator slot
     std::vector<CCelestialBody> m_results;    // each slot after the step, filled by the team
-    // The loaded bodies, shared by their records until the list changes other than by a step.
+    // The loaded bodies, shared by their records until something other than a step changes them.
     CRunRecord::Roster m_roster;
     bool m_slotsInOrder = false; // slot i is the working list's body i, and no id is there twice
     // The integrator's slots hold the working bodies as the last step left them, and nothing has

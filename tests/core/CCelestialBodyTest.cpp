@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -78,5 +79,43 @@ TEST(CCelestialBody, NamesKeepAtMostFortyNineCharacters) {
         char buffer[CCelestialBody::kNameBufferSize];
         body.GetName(buffer);
         EXPECT_EQ(std::string(buffer), c.stored);
+    }
+}
+
+TEST(CCelestialBody, SameApartFromMotionLooksAtEverythingButTheStateOfMotion) {
+    CCelestialBody base;
+    base.SetId(4);
+    base.SetName("Tierra");
+    base.SetMass(5.97e24);
+    base.SetPosition(1.0, 2.0, 3.0);
+    base.SetVelocity(4.0, 5.0, 6.0);
+    struct Case {
+        const char* label;
+        std::function<void(CCelestialBody&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"position", [](CCelestialBody& b) { b.SetPosition(7.0, 8.0, 9.0); }, true},
+        {"velocity and kinetic energy", [](CCelestialBody& b) { b.SetVelocity(-1.0, 0.0, 0.0); }, true},
+        {"acceleration", [](CCelestialBody& b) { b.SetAcceleration(CVector3(1.0, 1.0, 1.0)); }, true},
+        {"potential energy", [](CCelestialBody& b) { b.SetPotentialEnergy(-3.0); }, true},
+        {"id", [](CCelestialBody& b) { b.SetId(5); }, false},
+        {"name", [](CCelestialBody& b) { b.SetName("Tierra2"); }, false},
+        {"mass", [](CCelestialBody& b) { b.SetMass(6e24); }, false},
+        {"radius", [](CCelestialBody& b) { b.SetRadius(2.0); }, false},
+        {"colour", [](CCelestialBody& b) { b.SetColour(255); }, false},
+        {"trail", [](CCelestialBody& b) { b.SetTrail(1); }, false},
+        {"volume", [](CCelestialBody& b) { b.SetVolume(1); }, false},
+        {"omit", [](CCelestialBody& b) { b.SetOmit(1); }, false},
+        {"visible", [](CCelestialBody& b) { b.SetVisible(0); }, false},
+        {"velocity shown", [](CCelestialBody& b) { b.SetShowVelocity(1); }, false},
+    };
+    EXPECT_TRUE(base.SameApartFromMotion(base));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CCelestialBody other = base;
+        c.change(other);
+        EXPECT_EQ(base.SameApartFromMotion(other), c.same);
+        EXPECT_EQ(other.SameApartFromMotion(base), c.same);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -613,6 +614,57 @@ TEST_F(CSimulationTest, AnEditInsertOrDeleteBetweenStepsGivesTheNextRecordItsOwn
         ASSERT_EQ(m_engine.GetHistoryBody(e.record, e.id, out), 0);
         EXPECT_STREQ(out.GetNameText(), e.name);
         EXPECT_EQ(out.GetMass(), e.mass);
+    }
+}
+
+// A write through a body's pointer raises no version of the list, yet it reaches the next record
+// all the same: what a record names comes from a roster of its own, while a body that was only
+// moved still shares the roster, its new place being part of the record's state.
+TEST_F(CSimulationTest, AWriteThroughABodysPointerBetweenStepsReachesTheNextRecord) {
+    AddBody(kMass, {0, 0, 0});
+    const int moon = AddBody(kMass, {kSeparation, 0, 0});
+    struct Case {
+        const char* label;
+        std::function<void(CCelestialBody&)> write;
+        bool run; // a run resumed from the pause, else a single step
+        bool ownRoster;
+    };
+    const Case cases[] = {
+        {"renamed, then a single step", [](CCelestialBody& b) { b.SetName("Selene"); }, false, true},
+        {"made heavier, then a run", [](CCelestialBody& b) { b.SetMass(3 * kMass); }, true, true},
+        {"recoloured, then a single step", [](CCelestialBody& b) { b.SetColour(255); }, false, true},
+        {"given a trail, then a run", [](CCelestialBody& b) { b.SetTrail(1); }, true, true},
+        {"moved, then a single step", [](CCelestialBody& b) { b.SetPosition(2 * kSeparation, 0, 0); }, false,
+         false},
+        {"moved, then a run", [](CCelestialBody& b) { b.SetPosition(3 * kSeparation, 0, 0); }, true, false},
+    };
+    m_engine.SetRecording(1);
+    m_engine.RequestPause(); // each run resumes from here, keeping the records
+    m_engine.StepOnce();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CCelestialBody* stored = m_engine.GetBodyById(moon);
+        ASSERT_NE(stored, nullptr);
+        c.write(*stored);
+        const CCelestialBody written = *stored;
+        const int before = m_engine.GetHistoryCount();
+        if (c.run) {
+            RunSteps(1);
+            Drain();
+        } else {
+            m_engine.StepOnce();
+        }
+        ASSERT_EQ(m_engine.GetHistoryCount(), before + 1);
+        const bool ownRoster = m_engine.GetHistoryState(before)->GetRoster() !=
+                               m_engine.GetHistoryState(before - 1)->GetRoster();
+        EXPECT_EQ(ownRoster, c.ownRoster);
+        CCelestialBody recorded;
+        ASSERT_EQ(m_engine.GetHistoryBody(before, moon, recorded), 0);
+        EXPECT_STREQ(recorded.GetNameText(), written.GetNameText());
+        EXPECT_EQ(recorded.GetMass(), written.GetMass());
+        EXPECT_EQ(recorded.GetColour(), written.GetColour());
+        EXPECT_EQ(recorded.GetTrail(), written.GetTrail());
+        EXPECT_EQ(recorded.GetPosition(), written.GetPosition()) << "the record holds the step's start";
     }
 }
 
