@@ -612,9 +612,14 @@ CVelocityMeasure CSimulation::GetVelocityScale() const {
     return m_velocityScale;
 }
 
-void CSimulation::SetVelocityScale(const CVelocityMeasure& scale) {
+int CSimulation::SetVelocityScale(const CVelocityMeasure& scale) {
+    // Every view divides by the scales: a zero, an infinity or a denormal has no place here.
+    if (scale.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     std::lock_guard guard(m_settingsLock);
     m_velocityScale = scale;
+    return 0;
 }
 
 CDistanceMeasure CSimulation::GetDistanceScale() const {
@@ -622,9 +627,13 @@ CDistanceMeasure CSimulation::GetDistanceScale() const {
     return m_distanceScale;
 }
 
-void CSimulation::SetDistanceScale(const CDistanceMeasure& scale) {
+int CSimulation::SetDistanceScale(const CDistanceMeasure& scale) {
+    if (scale.CheckScale() != CMeasure::kUsable) {
+        return -1;
+    }
     std::lock_guard guard(m_settingsLock);
     m_distanceScale = scale;
+    return 0;
 }
 
 double CSimulation::GetDistanceScaleSI() const {

@@ -106,9 +106,11 @@ public:
     // 0, or -1 (the old step kept) when the step in seconds is not finite or not above 0.
     int SetTimeStep(const CTimeMeasure& step);
     CVelocityMeasure GetVelocityScale() const;
-    void SetVelocityScale(const CVelocityMeasure& scale);
+    // 0, or -1 (the old scale kept) when the scale fails CMeasure::CheckScale.
+    int SetVelocityScale(const CVelocityMeasure& scale);
     CDistanceMeasure GetDistanceScale() const;
-    void SetDistanceScale(const CDistanceMeasure& scale);
+    // 0, or -1 (the old scale kept) when the scale fails CMeasure::CheckScale.
+    int SetDistanceScale(const CDistanceMeasure& scale);
     double GetDistanceScaleSI() const;           // metres
     void SetIntegrator(CIntegrator* integrator); // not owned
     CIntegrator* GetIntegrator() const;

@@ -1,5 +1,6 @@
 #include "document/CAtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<void (*)()> g_openedHook{nullptr};
 
 // Symbolic links followed before we give up on a loop.
 constexpr int kMaxLinkHops = 40;
@@ -91,6 +94,9 @@ int CAtomicFile::Open(const std::string& path) {
         // Keeps the owner and group where we may (we may not, unless privileged or the owner).
         [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
     }
+    if (void (*hook)() = g_openedHook.load()) {
+        hook();
+    }
     return 0;
 }
 
@@ -156,4 +162,8 @@ int CAtomicFile::Write(const std::string& path, std::string_view bytes) {
         return -1;
     }
     return file.Commit();
+}
+
+void CAtomicFile::SetOpenedHook(void (*hook)()) {
+    g_openedHook.store(hook);
 }

@@ -30,6 +30,11 @@ public:
     // Open, Append and Commit in one: 0 or -1.
     static int Write(const std::string& path, std::string_view bytes);
 
+    // Called, when set, on the opening thread as soon as a temporary file exists and before a
+    // byte goes into it: lets a test hold a writer in the middle of a write. Process-wide; none
+    // by default.
+    static void SetOpenedHook(void (*hook)());
+
 private:
     int m_fd = -1;
     bool m_failed = false;

@@ -260,10 +260,10 @@ CDistanceMeasure CRuvo01Doc::GetDistanceScale() const {
 }
 
 int CRuvo01Doc::SetDistanceScale(const CDistanceMeasure& scale) {
-    if (scale.CheckScale() != CMeasure::kUsable) {
+    // The engine refuses a scale that is no usable number, keeping the one it had.
+    if (m_engine.SetDistanceScale(scale) != 0) {
         return -1;
     }
-    m_engine.SetDistanceScale(scale);
     ++m_settingsRevision;
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintDistanceScale);
@@ -283,10 +283,10 @@ CVelocityMeasure CRuvo01Doc::GetVelocityScale() const {
 }
 
 int CRuvo01Doc::SetVelocityScale(const CVelocityMeasure& scale) {
-    if (scale.CheckScale() != CMeasure::kUsable) {
+    // The engine refuses a scale that is no usable number, keeping the one it had.
+    if (m_engine.SetVelocityScale(scale) != 0) {
         return -1;
     }
-    m_engine.SetVelocityScale(scale);
     ++m_settingsRevision;
     SetModified(true);
     UpdateAllViews(CDocumentObserver::kHintVelocityScale);

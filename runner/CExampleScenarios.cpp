@@ -121,7 +121,7 @@ std::vector<std::string> CExampleScenarios::Names() {
     return {"sistema-solar", "tierra-luna"};
 }
 
-int CExampleScenarios::WriteExample(const std::string& name, const std::string& path, std::string& error) {
+std::unique_ptr<CRuvo01Doc> CExampleScenarios::MakeExample(const std::string& name, std::string& error) {
     auto doc = std::make_unique<CRuvo01Doc>();
     doc->OnNewDocument();
     if (name == "sistema-solar") {
@@ -130,9 +130,9 @@ int CExampleScenarios::WriteExample(const std::string& name, const std::string& 
         FillEarthMoon(*doc);
     } else {
         error = "no hay ningún ejemplo llamado " + name + " (hay sistema-solar y tierra-luna)";
-        return -1;
+        return nullptr;
     }
-    return Save(*doc, path, error);
+    return doc;
 }
 
 void CExampleScenarios::FillSolarSystem(CRuvo01Doc& doc) {
@@ -157,12 +157,12 @@ void CExampleScenarios::FillEarthMoon(CRuvo01Doc& doc) {
     InsertAll(doc, kEarthMoon, static_cast<int>(std::size(kEarthMoon)));
 }
 
-int CExampleScenarios::WriteCluster(int count, std::uint64_t seed, const std::string& path,
-                                    std::string& error) {
+std::unique_ptr<CRuvo01Doc> CExampleScenarios::MakeCluster(int count, std::uint64_t seed,
+                                                           std::string& error) {
     std::vector<CCelestialBody> stars;
     if (CClusterGenerator::Generate(count, seed, stars) != count) {
         error = "no se puede generar un cúmulo de " + std::to_string(count) + " cuerpos";
-        return -1;
+        return nullptr;
     }
     auto doc = std::make_unique<CRuvo01Doc>();
     doc->OnNewDocument();
@@ -192,10 +192,10 @@ int CExampleScenarios::WriteCluster(int count, std::uint64_t seed, const std::st
         star.SetId(-1); // the document hands out the ids
         if (doc->InsertBody(star) < 0) {
             error = "no se puede añadir la estrella " + std::string(star.GetNameText());
-            return -1;
+            return nullptr;
         }
     }
-    return Save(*doc, path, error);
+    return doc;
 }
 
 int CExampleScenarios::Save(CRuvo01Doc& doc, const std::string& path, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,15 @@ public:
     // The names --example accepts.
     static std::vector<std::string> Names();
 
-    // Writes the named example to path: 0; -1 with the reason in error.
-    static int WriteExample(const std::string& name, const std::string& path, std::string& error);
-    // Writes a cluster of count stars from seed, with a time step and scales that show it.
-    static int WriteCluster(int count, std::uint64_t seed, const std::string& path, std::string& error);
+    // Built in memory first and written afterwards, so a caller knows when a file starts being
+    // written. The named example, or a cluster of count stars from seed with a time step and
+    // scales that show it: the document, or nullptr with the reason in error.
+    static std::unique_ptr<CRuvo01Doc> MakeExample(const std::string& name, std::string& error);
+    static std::unique_ptr<CRuvo01Doc> MakeCluster(int count, std::uint64_t seed, std::string& error);
+    // Writes doc to path: 0; -1 with the reason in error.
+    static int Save(CRuvo01Doc& doc, const std::string& path, std::string& error);
 
 private:
     static void FillSolarSystem(CRuvo01Doc& doc);
     static void FillEarthMoon(CRuvo01Doc& doc);
-    static int Save(CRuvo01Doc& doc, const std::string& path, std::string& error);
 };

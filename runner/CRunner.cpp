@@ -1,5 +1,6 @@
 #include "runner/CRunner.h"
 
+#include "document/CAtomicFile.h"
 #include "document/CRuvo01Doc.h"
 #include "document/CScenarioFile.h"
 #include "runner/CCsvStateWriter.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,19 +27,52 @@
 
 namespace {
 
+// Where the outputs stand, which is what a signal does: before any output file is open it simply
+// ends the process, whatever it is doing (reading a large scenario, say); while one may be open it
+// only marks the command as interrupted, for the main thread to finish or drop the file; once an
+// example or a cluster is written whole it ends the process again, the file kept.
+constexpr int kNoOutputYet = 0;
+constexpr int kOutputOpen = 1;
+constexpr int kOutputWritten = 2;
+std::atomic<int> g_outputs{kNoOutputYet};
 std::atomic<bool> g_interrupted{false};
-// True while no output file is open: a signal then simply ends the process, whatever it is
-// doing (reading a large scenario, say).
-std::atomic<bool> g_exitAtOnce{true};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler needs lock-free flags");
+
+void ExitInterrupted(const char* text, std::size_t length) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
+    ::_exit(CRunner::kExitInterrupted);
+}
 
 extern "C" void OnInterrupt(int) {
-    if (g_exitAtOnce.load()) {
-        static const char kText[] = "ruvo-run: interrumpido; no se ha escrito ninguna salida\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
-        ::_exit(CRunner::kExitInterrupted);
+    static const char kNothingWritten[] = "ruvo-run: interrumpido; no se ha escrito ninguna salida\n";
+    static const char kWritten[] = "ruvo-run: interrumpido\n";
+    switch (g_outputs.load()) {
+    case kNoOutputYet:
+        ExitInterrupted(kNothingWritten, sizeof kNothingWritten - 1);
+        break;
+    case kOutputWritten:
+        ExitInterrupted(kWritten, sizeof kWritten - 1);
+        break;
+    default:
+        g_interrupted.store(true);
+        break;
     }
-    g_interrupted.store(true);
+}
+
+// For the tests: RUVO_RUN_STOP_AT names a moment of writing an example or a cluster at which the
+// runner stops itself (SIGSTOP), so that a signal sent to it while it is stopped is taken at that
+// moment and no other: "start" (handlers in place), "built" (the document made, no file open yet),
+// "writing" (the temporary file open, empty) or "written" (the file in place, the command done).
+void StopIfAskedAt(const char* moment) {
+    const char* asked = std::getenv("RUVO_RUN_STOP_AT");
+    if (asked != nullptr && std::strcmp(asked, moment) == 0) {
+        std::raise(SIGSTOP);
+    }
+}
+
+void StopIfAskedWhileWriting() {
+    StopIfAskedAt("writing");
 }
 
 // Ctrl+C or a kill stops the process in any phase; once an output file is open, it stops the
@@ -166,6 +201,9 @@ int CRunner::Main(const std::vector<std::string>& args) {
 }
 
 int CRunner::WriteExample(const CRunnerOptions& options) {
+    // Building the document writes nothing, so a signal until the file is opened just ends it.
+    InstallInterruptHandlers();
+    StopIfAskedAt("start");
     const std::vector<std::string> names = CExampleScenarios::Names();
     std::string error;
     if (std::find(names.begin(), names.end(), options.m_exampleName) == names.end()) {
@@ -178,25 +216,61 @@ int CRunner::WriteExample(const CRunnerOptions& options) {
         return kExitBadInput;
     }
     CStderrSink sink;
-    if (CExampleScenarios::WriteExample(options.m_exampleName, options.m_outPath, error) != 0) {
+    const std::unique_ptr<CRuvo01Doc> doc = CExampleScenarios::MakeExample(options.m_exampleName, error);
+    if (doc == nullptr) {
         Complain(error);
         return kExitRunFailed;
     }
-    return kExitOk;
+    return SaveMade(*doc, options.m_outPath);
 }
 
 int CRunner::WriteCluster(const CRunnerOptions& options) {
+    InstallInterruptHandlers();
+    StopIfAskedAt("start");
     std::string error;
     if (CheckWritableTarget(options.m_outPath, error) != 0) {
         Complain(error);
         return kExitBadInput;
     }
     CStderrSink sink;
-    if (CExampleScenarios::WriteCluster(options.m_clusterCount, options.m_seed, options.m_outPath, error) !=
-        0) {
+    const std::unique_ptr<CRuvo01Doc> doc =
+        CExampleScenarios::MakeCluster(options.m_clusterCount, options.m_seed, error);
+    if (doc == nullptr) {
         Complain(error);
         return kExitRunFailed;
     }
+    return SaveMade(*doc, options.m_outPath);
+}
+
+int CRunner::SaveMade(CRuvo01Doc& doc, const std::string& path) {
+    // From here a temporary file may exist: a signal only marks the write as interrupted, and
+    // the atomic writer either finishes the file or removes it.
+    g_outputs.store(kOutputOpen);
+    StopIfAskedAt("built");
+    if (g_interrupted.load()) {
+        Complain("interrumpido; no se ha escrito ninguna salida");
+        return kExitInterrupted;
+    }
+    std::string error;
+    CAtomicFile::SetOpenedHook(&StopIfAskedWhileWriting);
+    const int saved = CExampleScenarios::Save(doc, path, error);
+    CAtomicFile::SetOpenedHook(nullptr);
+    if (saved != 0) {
+        Complain(error);
+    } else {
+        // Whole: a signal from now on, until the process is gone, ends it at once as interrupted.
+        g_outputs.store(kOutputWritten);
+    }
+    // A signal during the write: the file, if written, is complete; the command still counts as
+    // interrupted.
+    if (g_interrupted.load()) {
+        Complain("interrumpido");
+        return kExitInterrupted;
+    }
+    if (saved != 0) {
+        return kExitRunFailed;
+    }
+    StopIfAskedAt("written");
     return kExitOk;
 }
 
@@ -272,7 +346,7 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
 
     CCsvStateWriter csv;
     // From here on an output may be open: a signal stops the run instead, and is looked at below.
-    g_exitAtOnce.store(false);
+    g_outputs.store(kOutputOpen);
     if (!options.m_csvPath.empty() && csv.Open(options.m_csvPath, error) != 0) {
         Complain(error);
         return kExitBadInput;

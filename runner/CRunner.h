@@ -4,6 +4,7 @@
 #include <vector>
 
 class CRunnerOptions;
+class CRuvo01Doc;
 
 // ruvo-run: loads a scenario through the document, runs it headless on the application's
 // engine and prints the final state and its energy; or writes an example or a cluster.
@@ -28,4 +29,5 @@ private:
     int RunScenario(const CRunnerOptions& options);
     int WriteExample(const CRunnerOptions& options);
     int WriteCluster(const CRunnerOptions& options);
+    int SaveMade(CRuvo01Doc& doc, const std::string& path);
 };

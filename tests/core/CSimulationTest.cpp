@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,8 +127,8 @@ TEST(CSimulation, KeepsEachSettingApart) {
     distance.SetUnit(4);
     distance.SetValue(0.005);
     engine.SetTimeStep(step);
-    engine.SetVelocityScale(velocity);
-    engine.SetDistanceScale(distance);
+    EXPECT_EQ(engine.SetVelocityScale(velocity), 0);
+    EXPECT_EQ(engine.SetDistanceScale(distance), 0);
 
     EXPECT_EQ(engine.GetTimeStep().GetUnit(), 3);
     EXPECT_DOUBLE_EQ(engine.GetTimeStep().GetValueSI(), 2 * 86400.0);
@@ -172,6 +173,68 @@ TEST(CSimulation, RefusesATimeStepThatIsNotFiniteOrNotAboveZero) {
         const CTimeMeasure kept = engine.GetTimeStep();
         EXPECT_EQ(kept.GetUnit(), c.accepted ? c.unit : 3);
         EXPECT_EQ(kept.GetValue(), c.accepted ? c.value : 2.0);
+    }
+}
+
+// The engine holds to the same scale rule as the document, whoever calls it: a refused scale
+// leaves the old one, unit and value, in place.
+TEST(CSimulation, RefusesAScaleTheScaleRuleRefuses) {
+    struct Case {
+        const char* name;
+        int unit; // distance 0 m, 4 UA; velocity 0 m/s, 4 UA/s, 5 m/h
+        double value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"zero", 0, 0.0, false},
+        {"negative zero", 0, -0.0, false},
+        {"below zero", 4, -1.0, false},
+        {"not a number", 0, std::nan(""), false},
+        {"infinite", 0, HUGE_VAL, false},
+        {"a denormal", 0, 1e-310, false},
+        {"finite in its unit, infinite in SI", 4, 1e302, false},
+        {"the smallest normal number", 0, 2.2250738585072014e-308, true},
+        {"one in the largest unit", 4, 1.0, true},
+    };
+    struct Setter {
+        const char* name;
+        std::function<int(CSimulation&, int, double)> set;
+        std::function<std::pair<int, double>(const CSimulation&)> get;
+    };
+    const Setter setters[] = {
+        {"SetDistanceScale",
+         [](CSimulation& engine, int unit, double value) {
+             CDistanceMeasure scale;
+             scale.SetUnit(unit);
+             scale.SetValue(value);
+             return engine.SetDistanceScale(scale);
+         },
+         [](const CSimulation& engine) {
+             const CDistanceMeasure scale = engine.GetDistanceScale();
+             return std::make_pair(scale.GetUnit(), scale.GetValue());
+         }},
+        {"SetVelocityScale",
+         [](CSimulation& engine, int unit, double value) {
+             CVelocityMeasure scale;
+             scale.SetUnit(unit);
+             scale.SetValue(value);
+             return engine.SetVelocityScale(scale);
+         },
+         [](const CSimulation& engine) {
+             const CVelocityMeasure scale = engine.GetVelocityScale();
+             return std::make_pair(scale.GetUnit(), scale.GetValue());
+         }},
+    };
+    for (const Setter& setter : setters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(setter.name) + ": " + c.name);
+            CSimulation engine;
+            ASSERT_EQ(setter.set(engine, 1, 2.0), 0);
+            EXPECT_EQ(setter.set(engine, c.unit, c.value), c.accepted ? 0 : -1);
+            const std::pair<int, double> kept = setter.get(engine);
+            EXPECT_EQ(kept.first, c.accepted ? c.unit : 1);
+            EXPECT_EQ(kept.second, c.accepted ? c.value : 2.0);
+        }
     }
 }
 

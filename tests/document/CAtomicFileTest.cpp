@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -61,6 +64,51 @@ TEST(CAtomicFileTest, RefusesWhatCannotBeWritten) {
     CAtomicFile unopened;
     EXPECT_EQ(unopened.Append("x"), -1);
     EXPECT_EQ(unopened.Commit(), -1);
+}
+
+// What the opened hook found, each time it was called: the folder's entries with their sizes, and
+// the target's bytes.
+struct HookSight {
+    std::vector<std::pair<std::string, std::uintmax_t>> entries;
+    std::string target;
+};
+std::string g_hookTarget;
+std::vector<HookSight> g_hookSights;
+
+void LookAtTheFolder() {
+    HookSight sight;
+    const std::filesystem::path target(g_hookTarget);
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+        sight.entries.emplace_back(entry.path().filename().string(), entry.file_size());
+    }
+    std::sort(sight.entries.begin(), sight.entries.end());
+    sight.target = ReadBytes(g_hookTarget);
+    g_hookSights.push_back(sight);
+}
+
+TEST(CAtomicFileTest, TheOpenedHookRunsOnceTheTemporaryFileExistsAndBeforeAByteGoesIn) {
+    TempDir dir;
+    g_hookTarget = dir.File("datos.csv");
+    WriteBytes(g_hookTarget, "antes");
+    g_hookSights.clear();
+    CAtomicFile::SetOpenedHook(&LookAtTheFolder);
+    const int written = CAtomicFile::Write(g_hookTarget, "nuevo");
+    // A write that cannot even open its temporary file calls nothing.
+    const int refused = CAtomicFile::Write(dir.File("no-existe/datos.csv"), "x");
+    CAtomicFile::SetOpenedHook(nullptr);
+    ASSERT_EQ(CAtomicFile::Write(g_hookTarget, "después"), 0);
+
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(refused, -1);
+    ASSERT_EQ(g_hookSights.size(), 1u) << "once per opened file, and never once it is taken off";
+    const HookSight& sight = g_hookSights.front();
+    ASSERT_EQ(sight.entries.size(), 2u);
+    EXPECT_EQ(sight.entries[0].first.rfind(".datos.csv.", 0), 0u) << sight.entries[0].first;
+    EXPECT_EQ(sight.entries[0].second, 0u) << "nothing written yet";
+    EXPECT_EQ(sight.entries[1], std::make_pair(std::string("datos.csv"), std::uintmax_t{5}));
+    EXPECT_EQ(sight.target, "antes");
+    EXPECT_EQ(ReadBytes(g_hookTarget), "después");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"datos.csv"});
 }
 
 } // namespace

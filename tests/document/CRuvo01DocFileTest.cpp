@@ -403,15 +403,13 @@ TEST_F(CRuvo01DocFileTest, TheLargestAcceptedScalesAndTimeStepReadBack) {
     EXPECT_EQ(1, back.GetBodyCount());
 }
 
-// A scale that reached the engine some other way and is no usable number is not saved: the
-// file would lose all three scales when read. The old file stays as it was.
-TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSIIsNotSaved) {
-    Insert("Sol");
+// A scale that is no usable number reaches the engine by no way, not even the engine's own
+// setters: a save writes the scales the engine had, over the old file, and they read back.
+TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSINeverReachesAFile) {
     const std::string path = m_dir.File("viejo.rvm");
-    WriteBytes(path, kTenLineExample);
     struct Case {
         const char* label;
-        std::function<void(CSimulation&)> spoil;
+        std::function<int(CSimulation&)> spoil;
     };
     const std::vector<Case> cases = {
         {"1e300 UA",
@@ -419,29 +417,38 @@ TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSIIsNotSaved) {
              CDistanceMeasure space;
              space.SetUnit(4);
              space.SetValue(1e300);
-             engine.SetDistanceScale(space);
+             return engine.SetDistanceScale(space);
          }},
         {"infinite Km/s",
          [](CSimulation& engine) {
              CVelocityMeasure velocity;
              velocity.SetUnit(1);
              velocity.SetValue(std::numeric_limits<double>::infinity());
-             engine.SetVelocityScale(velocity);
+             return engine.SetVelocityScale(velocity);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        WriteBytes(path, kTenLineExample);
         CRuvo01Doc doc;
         CCelestialBody sol = MakeBody("Sol", 1.0, 1.0, {}, {}, 1);
         doc.InsertBody(sol);
-        c.spoil(doc.GetSimulation());
+        const CDistanceMeasure space = doc.GetDistanceScale();
+        const CVelocityMeasure velocity = doc.GetVelocityScale();
+        EXPECT_EQ(-1, c.spoil(doc.GetSimulation()));
         m_sink.Clear();
-        EXPECT_EQ(-1, doc.SaveScenario(path));
-        EXPECT_EQ(std::vector<std::string>{"No se puede grabar el fichero " + path}, m_sink.Messages());
-        EXPECT_EQ(kTenLineExample, ReadBytes(path));
+        ASSERT_EQ(0, doc.SaveScenario(path));
+        EXPECT_TRUE(m_sink.Messages().empty());
         EXPECT_EQ(std::vector<std::string>{"viejo.rvm"}, m_dir.Entries());
-        EXPECT_EQ("[Nuevo]", doc.GetTitle());
-        EXPECT_TRUE(doc.IsModified());
+
+        CRuvo01Doc back;
+        ASSERT_EQ(0, back.LoadScenario(path));
+        EXPECT_TRUE(m_sink.Messages().empty());
+        EXPECT_EQ(space.GetUnit(), back.GetDistanceScale().GetUnit());
+        EXPECT_EQ(space.GetValue(), back.GetDistanceScale().GetValue());
+        EXPECT_EQ(velocity.GetUnit(), back.GetVelocityScale().GetUnit());
+        EXPECT_EQ(velocity.GetValue(), back.GetVelocityScale().GetValue());
+        EXPECT_EQ(1, back.GetBodyCount());
     }
     // A time step of 1e302 "año" cannot even reach the engine, which keeps the step it had: a file
     // gets the finite one.

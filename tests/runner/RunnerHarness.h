@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -143,6 +144,33 @@ public:
         if (m_pid > 0) {
             kill(m_pid, sig);
         }
+    }
+    // To the main thread alone: a signal sent to the whole process while it is stopped may be
+    // taken, once it goes on, by another of its threads, while the main thread has moved on.
+    void SignalMainThread(int sig) const {
+        if (m_pid > 0) {
+            syscall(SYS_tgkill, m_pid, m_pid, sig);
+        }
+    }
+
+    // Waits until the process has stopped (true), or has ended or the deadline has passed
+    // (false; Wait then tells which). The process is left to Wait, stopped or not.
+    bool WaitStopped(std::chrono::seconds deadline) const {
+        if (m_pid <= 0) {
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() <= end) {
+            siginfo_t info = {};
+            if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0) {
+                return false;
+            }
+            if (info.si_pid == m_pid) {
+                return info.si_code == CLD_STOPPED;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     // Waits for the end, killing the process after the deadline (a hang is a failure too).

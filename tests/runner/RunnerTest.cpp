@@ -733,6 +733,129 @@ INSTANTIATE_TEST_SUITE_P(Runner, RunnerInterruptTest, ::testing::Values(SIGINT, 
                              return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
                          });
 
+// ---- Interrupting an example or a cluster.
+
+// The runner stops itself at a moment of the write (RUVO_RUN_STOP_AT) and is signalled while
+// stopped there, so the signal lands at that moment whatever the machine's load.
+struct WriteInterruptCase {
+    std::string label;
+    std::vector<std::string> args; // followed by --out FILE
+    std::string moment;
+    int signal = 0;
+    std::string err;      // the whole of standard error
+    bool written = false; // the file is there, whole; otherwise the folder is left as it was
+};
+
+void PrintTo(const WriteInterruptCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+std::vector<WriteInterruptCase> WriteInterruptCases() {
+    const std::string nothing = "ruvo-run: interrumpido; no se ha escrito ninguna salida\n";
+    const std::string interrupted = "ruvo-run: interrumpido\n";
+    struct Command {
+        const char* label;
+        std::vector<std::string> args;
+    };
+    const Command commands[] = {
+        {"Cluster", {"--cluster", "1000", "--seed", "5"}},
+        {"Example", {"--example", "sistema-solar"}},
+    };
+    struct Moment {
+        const char* label;
+        const char* moment;
+        bool written;
+    };
+    // Handlers in place, nothing built; the document built, no file open; the temporary file
+    // open, nothing in it; the file renamed into place and the command done, about to end.
+    const Moment moments[] = {
+        {"Start", "start", false},
+        {"Built", "built", false},
+        {"Writing", "writing", true},
+        {"Written", "written", true},
+    };
+    std::vector<WriteInterruptCase> cases;
+    for (const Command& command : commands) {
+        for (const Moment& moment : moments) {
+            for (const int signal : {SIGINT, SIGTERM}) {
+                WriteInterruptCase c;
+                c.label =
+                    std::string(command.label) + moment.label + (signal == SIGINT ? "Sigint" : "Sigterm");
+                c.args = command.args;
+                c.moment = moment.moment;
+                c.signal = signal;
+                c.err = moment.written ? interrupted : nothing;
+                c.written = moment.written;
+                cases.push_back(c);
+            }
+        }
+    }
+    return cases;
+}
+
+// The hidden temporary files of the target name in names.
+std::set<std::string> TemporariesOf(const std::set<std::string>& names, const std::string& target) {
+    std::set<std::string> found;
+    for (const std::string& name : names) {
+        if (name.rfind("." + target + ".", 0) == 0) {
+            found.insert(name);
+        }
+    }
+    return found;
+}
+
+class RunnerWriteInterruptTest : public RunnerTest, public ::testing::WithParamInterface<WriteInterruptCase> {
+protected:
+    std::vector<std::string> ArgsTo(const std::string& path) const {
+        std::vector<std::string> args = GetParam().args;
+        args.push_back("--out");
+        args.push_back(path);
+        return args;
+    }
+};
+
+// Once the handlers are in place, a signal at any moment of an example or a cluster ends it with
+// 130: before the file is opened nothing is written; once it is open, the file is finished whole.
+// Never a temporary file, never a part of one.
+TEST_P(RunnerWriteInterruptTest, SignalEndsWith130AndLeavesNoPartialFile) {
+    const WriteInterruptCase& c = GetParam();
+    const std::string reference = m_folder.Path("referencia.rvm");
+    ASSERT_EQ(RunRunner(m_folder, ArgsTo(reference)).exitCode, 0);
+    const std::set<std::string> before = m_folder.Entries();
+    const std::string out = m_folder.Path("salida.rvm");
+
+    RunnerProcess process(m_folder, ArgsTo(out), {"RUVO_RUN_STOP_AT=" + c.moment});
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(process.WaitStopped(std::chrono::seconds(60))) << "the runner never stopped at " << c.moment;
+    // The moment it stopped at, as the folder shows it.
+    std::set<std::string> during = m_folder.Entries();
+    during.erase(".stdout");
+    during.erase(".stderr");
+    const std::set<std::string> temporaries = TemporariesOf(during, "salida.rvm");
+    EXPECT_EQ(temporaries.size(), c.moment == "writing" ? 1u : 0u);
+    EXPECT_EQ(during.count("salida.rvm"), c.moment == "written" ? 1u : 0u);
+    EXPECT_EQ(during.size(), before.size() + (c.written ? 1u : 0u));
+
+    process.SignalMainThread(c.signal);
+    process.Signal(SIGCONT);
+    const RunResult result = process.Wait(std::chrono::seconds(60));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    std::set<std::string> expected = before;
+    if (c.written) {
+        expected.insert("salida.rvm");
+        EXPECT_TRUE(ReadText(out) == ReadText(reference)) << "the file is not whole";
+    }
+    EXPECT_EQ(m_folder.Entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerWriteInterruptTest, ::testing::ValuesIn(WriteInterruptCases()),
+                         [](const ::testing::TestParamInfo<WriteInterruptCase>& info) {
+                             return info.param.label;
+                         });
+
 // ---- The bundled examples.
 
 TEST_F(RunnerTest, ExamplesAreWhatOurWriterWritesAndLoadQuietly) {
