@@ -167,6 +167,12 @@ CVector3 CViewSimulation2d::PlaneToVelocity(const CVector2& arrow) const {
     return PlaneToAbsolute(m_doc, arrow, scale, &CSimulation::FrameToAbsoluteVelocity);
 }
 
+CVector3 CViewSimulation2d::PlaneToVelocity(const CVector2& arrow, const CVector3& frameVelocity) const {
+    std::lock_guard lock(m_viewLock);
+    const double scale = m_mapping.velocityScale;
+    return CVector3(arrow.GetX() * scale, 0.0, arrow.GetY() * scale) + frameVelocity;
+}
+
 QPoint CViewSimulation2d::GetOriginPoint() const {
     std::lock_guard lock(m_viewLock);
     return m_mapping.originPoint;
@@ -327,6 +333,53 @@ void CViewSimulation2d::RearrowAll() {
         object.m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
     });
     update();
+}
+
+bool CViewSimulation2d::FrameFollows(int id) const {
+    if (!m_doc) {
+        return false;
+    }
+    const CSimulation& engine = m_doc->GetSimulation();
+    switch (engine.GetFrameMode()) {
+    case 1:
+        return true; // every body's velocity counts in the centre of mass's
+    case 2:
+        return engine.GetChosenBodyId() == id;
+    default:
+        return false;
+    }
+}
+
+void CViewSimulation2d::FollowVelocityDrag(int id) {
+    // During a run every picture draws every arrow from its state, on the frame of that state.
+    if (!m_doc || m_doc->IsRunning()) {
+        return;
+    }
+    std::lock_guard lock(m_viewLock);
+    const bool frameMoves = FrameFollows(id);
+    // The arrow this view is dragging is where the pointer put it, on the frame the drag began in.
+    const auto* dragged =
+        m_toolMode == kToolDragVelocity ? static_cast<const CBody2d*>(m_selection) : nullptr;
+    const int draggedHere = dragged ? dragged->m_bodyId : -1;
+    if (frameMoves && id != draggedHere) {
+        // This view's own drag recomputed it before telling anyone; another sender need not have.
+        m_doc->GetSimulation().RecomputeFrame(nullptr);
+    }
+    if (frameMoves) {
+        UpdateShownBodies([draggedHere](CBody2d& object, const CCelestialBody& body, const Mapping& mapping) {
+            if (object.m_bodyId != draggedHere) {
+                object.m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
+            }
+        });
+        return;
+    }
+    CBody2d* object = FindObject(id);
+    CCelestialBody body;
+    if (object && id != draggedHere && m_doc->GetBodyCopyById(id, body) == 0) {
+        Mapping mapping = m_mapping;
+        ReadFrame(mapping);
+        object->m_velocity = VelocityToPlane(body.GetVelocity(), mapping);
+    }
 }
 
 void CViewSimulation2d::ClearTrails() {
@@ -668,6 +721,9 @@ void CViewSimulation2d::OnUpdate(int hint, const CCelestialBody* body) {
         case 2:
             RemoveBody(body->GetId());
             break;
+        case 6:
+            FollowVelocityDrag(body->GetId());
+            break;
         case 7:
             RebuildAll();
             break;
@@ -765,6 +821,9 @@ void CViewSimulation2d::BeginDrag(CBody2d& object, int mode) {
     if (!m_doc || m_doc->GetBodyCopyById(object.m_bodyId, m_dragStart) != 0) {
         m_dragStart = CCelestialBody();
     }
+    // The arrows on screen are relative to the frame as it is now; the frame may move with the
+    // dragged velocity, but the pointer keeps measuring against this one.
+    m_dragFrameVelocity = m_doc ? m_doc->GetSimulation().GetFrameVelocity() : CVector3();
 }
 
 void CViewSimulation2d::DragVelocity(const QPoint& client) {
@@ -785,9 +844,13 @@ void CViewSimulation2d::DragVelocity(const QPoint& client) {
     if (!m_doc || m_doc->GetBodyCopyById(id, body) != 0) {
         return;
     }
-    body.SetVelocity(PlaneToVelocity(arrow));
+    body.SetVelocity(PlaneToVelocity(arrow, m_dragFrameVelocity));
     // Straight into the working list: a drag is no edit of the initial bodies.
     m_doc->GetSimulation().GetWorkingList().Update(body);
+    if (FrameFollows(id)) {
+        // Before anyone hears of the move, so that every view and panel reads the frame it made.
+        m_doc->GetSimulation().RecomputeFrame(nullptr);
+    }
     m_dragMoved = true;
     m_lastMousePoint = client;
     update();
@@ -980,6 +1043,11 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
     if (dragged >= 0 && m_doc) {
         // The whole drag is one step to undo, however many moves it took.
         m_doc->GetEditor().BodyDragged(m_dragStart, dragged);
+        if (dragged == kHintVelocityDragged && FrameFollows(m_dragStart.GetId())) {
+            // The dragged arrow leaves the pointer for the frame that moved with it.
+            FollowVelocityDrag(m_dragStart.GetId());
+            update();
+        }
     }
     if (activate >= 0 && m_doc) {
         m_doc->SetActiveBodyById(activate);

@@ -105,6 +105,11 @@ private:
     CBody2d* FindObject(int id) const; // the caller holds the view lock
     void RepositionAll();
     void RearrowAll();
+    // The frame moves with body id's velocity: it follows that body, or the centre of mass.
+    bool FrameFollows(int id) const;
+    // Body id's velocity was dragged (in this view or another): its arrow follows, and when the
+    // frame moves with it, the frame and every other arrow too.
+    void FollowVelocityDrag(int id);
     // Under the view lock, with the scales and frame read afresh: update on every display object
     // with a copy of its body.
     void
@@ -127,6 +132,8 @@ private:
     void BeginDrag(CBody2d& object, int mode);
     // One mouse move of a drag: the body's velocity or position follows the pointer.
     void DragVelocity(const QPoint& client);
+    // An arrow of plane pixels as an absolute velocity, on a frame moving at frameVelocity.
+    CVector3 PlaneToVelocity(const CVector2& arrow, const CVector3& frameVelocity) const;
     void DragBody(const QPoint& client);
     // One mouse move of the distance measurement from the selection.
     void Measure(const QPoint& client);
@@ -153,8 +160,9 @@ private:
     // Bodies removed by hint 2: states queued before the removal still carry them, and drawing
     // passes over them without a word until a hint brings the id back.
     std::unordered_set<int> m_removedIds;
-    CCelestialBody m_dragStart;  // the dragged body as the drag found it
-    bool m_dragMoved = false;    // the drag has changed the body
-    QPoint m_measurePoint;       // client point the measurement reaches
-    bool m_measureShown = false; // a mouse move has drawn the measurement since the press
+    CCelestialBody m_dragStart;   // the dragged body as the drag found it
+    CVector3 m_dragFrameVelocity; // the frame's velocity when the drag began, m/s
+    bool m_dragMoved = false;     // the drag has changed the body
+    QPoint m_measurePoint;        // client point the measurement reaches
+    bool m_measureShown = false;  // a mouse move has drawn the measurement since the press
 };

@@ -4,6 +4,8 @@
 #include "views/CViewSimulation2d.h"
 
 #include "DocumentScenes.h"
+#include "core/CBodyList.h"
+#include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
 #include "shell/CMainFrame.h"
 
@@ -43,10 +45,13 @@ struct Window {
     std::unique_ptr<CMainFrame> frame;
     CViewSimulation2d* view = nullptr;
 
-    bool Open(int count) {
+    bool Open(int count, int frameMode = 0) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         doc = std::make_unique<CRuvo01Doc>();
         LoadCluster(*doc, count);
+        if (frameMode != 0) {
+            doc->SetReferenceFrame(frameMode, -1);
+        }
         frame = std::make_unique<CMainFrame>(doc.get());
         frame->resize(1024, 768);
         frame->show();
@@ -127,11 +132,12 @@ void BM_HoverMove2d(benchmark::State& state) {
 BENCHMARK(BM_HoverMove2d)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One move of a drag: the handler writes the body, the hint (7 for a body, after which the 2D
-// view rebuilds every object; 6 for a velocity) goes to every view and panel, and the 2D view is
+// view rebuilds every object; 6 for a velocity, after which it redraws the one arrow, or every
+// arrow when the frame moves with the velocity) goes to every view and panel, and the 2D view is
 // repainted at once, as the user sees each move.
-void DragMoves(benchmark::State& state, bool tip) {
+void DragMoves(benchmark::State& state, bool tip, int frameMode = 0) {
     Window window;
-    if (!window.Open(int(state.range(0)))) {
+    if (!window.Open(int(state.range(0)), frameMode)) {
         state.SkipWithError("the main window was never shown");
         return;
     }
@@ -165,5 +171,31 @@ void BM_DragVelocityMove2d(benchmark::State& state) {
     DragMoves(state, true);
 }
 BENCHMARK(BM_DragVelocityMove2d)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same seen from the centre of mass, which every dragged velocity moves.
+void BM_DragVelocityMove2dCentreOfMass(benchmark::State& state) {
+    DragMoves(state, true, 1);
+}
+BENCHMARK(BM_DragVelocityMove2dCentreOfMass)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A dragged velocity's hint alone, as every view and panel takes it, without the repaint: seen
+// from the centre of mass the 2D view recomputes the frame and redraws every arrow.
+void BM_VelocityHint2dCentreOfMass(benchmark::State& state) {
+    Window window;
+    if (!window.Open(int(state.range(0)), 1)) {
+        state.SkipWithError("the main window was never shown");
+        return;
+    }
+    CCelestialBody body;
+    window.doc->GetBodyCopy(0, body);
+    const CVector3 velocity = body.GetVelocity();
+    int step = 0;
+    for (auto _ : state) {
+        body.SetVelocity(velocity + CVector3(double(step++ % 8), 0.0, 0.0));
+        window.doc->GetSimulation().GetWorkingList().Update(body);
+        window.doc->UpdateAllViews(CDocumentObserver::kHintVelocityDragged, &body);
+    }
+}
+BENCHMARK(BM_VelocityHint2dCentreOfMass)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "views/CViewSimulation2d.h"
 
 #include "core/CBodyList.h"
+#include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
 #include "support/CountingHost.h"
 #include "support/RecordingSink.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -181,6 +183,180 @@ TEST_F(View2dDragTest, TipHoverKeepsTheClientPointThatAPasteUses) {
     ASSERT_EQ(m_doc.GetBodyCopy(1, pasted), 0);
     EXPECT_EQ(m_view->PositionToPlane(pasted.GetPosition()), CVector2(60, 25));
 }
+
+// ---- Velocity drag and the frame.
+
+// What a fresh view shows of the bodies: a document of its own holding copies of them, with the
+// same scales and the frame set on it afresh.
+struct FreshView {
+    std::map<int, CVector2> arrows;
+    CVector3 frameVelocity;
+};
+FreshView ShowAfresh(const CRuvo01Doc& doc) {
+    CountingHost host;
+    CRuvo01Doc fresh;
+    fresh.SetHost(&host);
+    fresh.SetDistanceScale(doc.GetDistanceScale());
+    fresh.SetVelocityScale(doc.GetVelocityScale());
+    for (int i = 0; i < doc.GetBodyCount(); ++i) {
+        CCelestialBody body;
+        EXPECT_EQ(doc.GetBodyCopy(i, body), 0);
+        const int id = body.GetId();
+        EXPECT_EQ(fresh.InsertBody(body), id) << "the same ids, so the frame follows the same body";
+    }
+    const CSimulation& engine = doc.GetSimulation();
+    fresh.SetReferenceFrame(engine.GetFrameMode(), engine.GetChosenBodyId());
+    const CViewSimulation2d view(&fresh);
+    FreshView shown;
+    shown.frameVelocity = fresh.GetSimulation().GetFrameVelocity();
+    for (int i = 0; i < fresh.GetBodyCount(); ++i) {
+        CCelestialBody body;
+        CBody2d object;
+        EXPECT_EQ(fresh.GetBodyCopy(i, body), 0);
+        EXPECT_TRUE(view.GetObjectCopy(body.GetId(), object));
+        shown.arrows[body.GetId()] = object.m_velocity;
+    }
+    return shown;
+}
+
+// The frame's velocity as each hint 6 finds it; told in its turn from its construction on.
+struct FrameAtHint : CDocumentObserver {
+    explicit FrameAtHint(CRuvo01Doc& doc) : m_doc(doc) { m_doc.AddObserver(this); }
+    ~FrameAtHint() override { m_doc.RemoveObserver(this); }
+    void OnUpdate(int hint, const CCelestialBody*) override {
+        if (hint == CDocumentObserver::kHintVelocityDragged) {
+            frames.push_back(m_doc.GetSimulation().GetFrameVelocity());
+        }
+    }
+    CRuvo01Doc& m_doc;
+    std::vector<CVector3> frames;
+};
+
+struct FrameCase {
+    const char* name;
+    int mode;     // the reference frame's
+    int followed; // in mode 2: 0 the dragged body, 1 another
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+::testing::AssertionResult SameArrow(const CVector2& shown, const CVector2& expected) {
+    if (shown == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "arrow (" << shown.GetX() << ", " << shown.GetY() << "), expected (" << expected.GetX() << ", "
+           << expected.GetY() << ")";
+}
+
+// Arrows are relative to the frame: when the frame moves with the dragged velocity (it follows
+// that body, or the centre of mass) every other arrow changes with each move, in the dragging
+// view and in any other. The dragged tip stays under the pointer, measured against the frame the
+// drag began in, and takes its place on the moved frame at the release.
+class View2dVelocityDragFrameTest : public View2dDragTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(View2dVelocityDragFrameTest, EveryArrowFollowsTheFrameTheDraggedVelocityMoves) {
+    const FrameCase& c = GetParam();
+    CVelocityMeasure perPixel;
+    perPixel.SetUnit(0); // m/s
+    perPixel.SetValue(1000.0);
+    ASSERT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+    // Masses 1, 2 and 1 kg: the centre of mass takes a quarter of the dragged velocity, in whole
+    // pixels for the moves below.
+    const auto insert = [this](const CVector3& at, double mass, const CVector3& velocity, int colour) {
+        CCelestialBody body;
+        body.SetName("Cuerpo");
+        body.SetMass(mass);
+        body.SetRadius(1.0e3);
+        body.SetPosition(at);
+        body.SetVelocity(velocity);
+        body.SetColour(colour);
+        body.SetShowVelocity(1);
+        return m_doc.InsertBody(body);
+    };
+    const CVector3 startVelocity(8000.0, 300.0, 4000.0);
+    const int dragged = insert(AtPlane(0, 0), 1.0, startVelocity, kRed);
+    const int other = insert(AtPlane(60, -30), 2.0, CVector3(28000.0, 0.0, 14000.0), kBlue);
+    const int third = insert(AtPlane(-40, 40), 1.0, CVector3(-4000.0, 0.0, 12000.0), kBlue);
+    ASSERT_EQ(m_doc.SetReferenceFrame(c.mode, c.followed == 0 ? dragged : third), 0);
+    // Told of each move before the dragging view: a panel that reads the frame then must find it
+    // already moved.
+    m_view.reset();
+    const FrameAtHint firstTold(m_doc);
+    m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
+    m_view->setGeometry(0, 0, 400, 400);
+    m_view->show();
+    QWidget secondWindow;
+    CViewSimulation2d second(&m_doc, &secondWindow);
+    second.setGeometry(0, 0, 400, 400);
+
+    const CVector3 frameAtPress = m_doc.GetSimulation().GetFrameVelocity();
+    CBody2d start;
+    ASSERT_TRUE(m_view->GetObjectCopy(dragged, start));
+    const QPoint tip = m_view->PlaneToScreen(start.m_position + start.m_velocity);
+    Press(m_view.get(), tip);
+    ASSERT_EQ(m_view->GetToolMode(), CRuvo01View::kToolDragVelocity);
+    // Plane offsets of the pointer from the tip it picked.
+    for (const CVector2& offset : {CVector2(12, 8), CVector2(20, -4)}) {
+        const QPoint pointer = tip + QPoint(int(offset.GetX()), -int(offset.GetY()));
+        Move(m_view.get(), pointer, Qt::LeftButton);
+        SCOPED_TRACE(testing::Message() << "pointer moved by " << offset.GetX() << "," << offset.GetY());
+
+        const CVector3 v = Working(dragged).GetVelocity();
+        EXPECT_DOUBLE_EQ(v.x, startVelocity.x + offset.GetX() * 1000.0) << "against the frame at the press";
+        EXPECT_DOUBLE_EQ(v.y, frameAtPress.y);
+        EXPECT_DOUBLE_EQ(v.z, startVelocity.z + offset.GetY() * 1000.0);
+        CBody2d tipNow;
+        ASSERT_TRUE(m_view->GetObjectCopy(dragged, tipNow));
+        EXPECT_TRUE(SameArrow(tipNow.m_velocity, start.m_velocity + offset)) << "the tip under the pointer";
+
+        const FreshView afresh = ShowAfresh(m_doc);
+        const std::map<int, CVector2>& fresh = afresh.arrows;
+        ASSERT_FALSE(firstTold.frames.empty());
+        EXPECT_DOUBLE_EQ(firstTold.frames.back().x, afresh.frameVelocity.x) << "the frame the move made";
+        EXPECT_DOUBLE_EQ(firstTold.frames.back().z, afresh.frameVelocity.z);
+        for (const int id : {other, third}) {
+            CBody2d object;
+            ASSERT_TRUE(m_view->GetObjectCopy(id, object));
+            EXPECT_TRUE(SameArrow(object.m_velocity, fresh.at(id)))
+                << "body " << id << " in the dragging view";
+        }
+        for (const int id : {dragged, other, third}) {
+            CBody2d object;
+            ASSERT_TRUE(second.GetObjectCopy(id, object));
+            EXPECT_TRUE(SameArrow(object.m_velocity, fresh.at(id))) << "body " << id << " in the other view";
+        }
+        // The other body's arrow is drawn where a fresh view puts its tip.
+        CBody2d drawn;
+        ASSERT_TRUE(m_view->GetObjectCopy(other, drawn));
+        const QPoint hook = m_view->PlaneToScreen(drawn.m_position + fresh.at(other)) + QPoint(1, 1);
+        EXPECT_EQ(m_view->GetPicture().pixel(hook), qRgb(0, 255, 0));
+    }
+    Release(m_view.get(), tip + QPoint(20, 4));
+
+    const std::map<int, CVector2> fresh = ShowAfresh(m_doc).arrows;
+    for (const int id : {dragged, other, third}) {
+        CBody2d object;
+        ASSERT_TRUE(m_view->GetObjectCopy(id, object));
+        EXPECT_TRUE(SameArrow(object.m_velocity, fresh.at(id)))
+            << "body " << id << " in the dragging view, released";
+        ASSERT_TRUE(second.GetObjectCopy(id, object));
+        EXPECT_TRUE(SameArrow(object.m_velocity, fresh.at(id)))
+            << "body " << id << " in the other view, released";
+    }
+    if (c.mode == 2 && c.followed == 0) {
+        EXPECT_TRUE(SameArrow(fresh.at(dragged), CVector2(0, 0)))
+            << "the body the frame follows is at rest in it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, View2dVelocityDragFrameTest,
+    ::testing::Values(FrameCase{"FollowsTheDraggedBody", 2, 0}, FrameCase{"CentreOfMass", 1, 0},
+                      FrameCase{"FollowsAnotherBody", 2, 1}, FrameCase{"Absolute", 0, 0}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // ---- Body drag.
 
