@@ -1,10 +1,15 @@
 // The 3D view's pictures on a real OpenGL context, read at the pixels its own projection gives.
 #include "View3dTestSupport.h"
 
+#include "core/CSimulation.h"
+
 #include <QResizeEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <cfloat>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -377,5 +382,82 @@ TEST_F(View3dTest, VelocityLinesUseTheScaleOfTheLastUserInterfaceDrawing) {
     EXPECT_TRUE(NearPixelIs(picture, PixelOf(CVector3(0.5, 3, 0)), qRgb(0, 255, 0)) ||
                 !IsBlack(picture.pixel(PixelOf(CVector3(1, 3, 0)))));
 }
+
+// A drag in any view moves a body or its velocity and says so with hint 7 or 6. When the frame
+// moves with that body (it follows it, or the centre of mass), every other body and handle moves
+// in the picture; the shown picture becomes what a picture drawn afresh shows.
+struct DragHintCase {
+    const char* name;
+    int mode; // the reference frame's; in mode 2 it follows the changed body
+    int hint;
+};
+
+void PrintTo(const DragHintCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class View3dDragHintTest : public View3dTest, public ::testing::WithParamInterface<DragHintCase> {
+protected:
+    // The picture a new view draws of copies of the bodies, on a document of its own with the
+    // same scales and the frame set on it afresh.
+    QImage FreshPicture() const {
+        CRuvo01Doc fresh;
+        CountingHost host;
+        fresh.SetHost(&host);
+        fresh.SetDistanceScale(m_doc->GetDistanceScale());
+        fresh.SetVelocityScale(m_doc->GetVelocityScale());
+        for (int i = 0; i < m_doc->GetBodyCount(); ++i) {
+            CCelestialBody body;
+            EXPECT_EQ(m_doc->GetBodyCopy(i, body), 0);
+            const int id = body.GetId();
+            EXPECT_EQ(fresh.InsertBody(body), id);
+        }
+        const CSimulation& engine = m_doc->GetSimulation();
+        fresh.SetReferenceFrame(engine.GetFrameMode(), engine.GetChosenBodyId());
+        QWidget window;
+        window.resize(m_window->size());
+        CViewSimulation3d view(&fresh, &window);
+        view.setGeometry(m_view->geometry());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return view.GetPicture();
+    }
+};
+
+TEST_P(View3dDragHintTest, TheShownPictureFollowsTheFrameThatMovedWithTheBody) {
+    const DragHintCase& c = GetParam();
+    CCelestialBody changed = MakeBody3d(CVector3(-1, 1, 0), kCoreRed, 0.3, true, CVector3(0.5, 0, 0));
+    changed.SetMass(3.0e20);
+    changed.SetShowVelocity(1);
+    const int id = Insert(changed);
+    CCelestialBody other = MakeBody3d(CVector3(1, -1, 0), kCoreBrown, 0.3, true, CVector3(1, 0.5, 0));
+    other.SetShowVelocity(1);
+    Insert(other);
+    ASSERT_EQ(m_doc->SetReferenceFrame(c.mode, id), 0);
+    const QImage before = FreshPicture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->GetPublishedPicture() == before; }, 3000));
+
+    ASSERT_EQ(m_doc->GetBodyCopyById(id, changed), 0);
+    if (c.hint == CDocumentObserver::kHintVelocityDragged) {
+        changed.SetVelocity(CVector3(0.5, 1.5, 0));
+    } else {
+        changed.SetPosition(CVector3(-0.5, 1.5, 0));
+    }
+    // As a drag stores it: straight into the working list, then the hint.
+    m_doc->GetSimulation().GetWorkingList().Update(changed);
+    m_doc->UpdateAllViews(c.hint, &changed);
+
+    const QImage after = FreshPicture();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->GetPublishedPicture() == after; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, View3dDragHintTest,
+    ::testing::Values(DragHintCase{"VelocityOfTheFollowedBody", 2, CDocumentObserver::kHintVelocityDragged},
+                      DragHintCase{"VelocityInTheCentreOfMass", 1, CDocumentObserver::kHintVelocityDragged},
+                      DragHintCase{"PositionOfTheFollowedBody", 2, CDocumentObserver::kHintPositionDragged},
+                      DragHintCase{"PositionInTheCentreOfMass", 1, CDocumentObserver::kHintPositionDragged}),
+    [](const ::testing::TestParamInfo<DragHintCase>& info) { return std::string(info.param.name); });
 
 } // namespace
