@@ -63,7 +63,8 @@ extern "C" void OnInterrupt(int) {
 // For the tests: RUVO_RUN_STOP_AT names a moment of writing an example or a cluster at which the
 // runner stops itself (SIGSTOP), so that a signal sent to it while it is stopped is taken at that
 // moment and no other: "start" (handlers in place), "built" (the document made, no file open yet),
-// "writing" (the temporary file open, empty) or "written" (the file in place, the command done).
+// "writing" (the temporary file open, empty) or "written" (the file in place, the command done);
+// and for a run, "printing" (its outputs in place, the final state about to be printed).
 void StopIfAskedAt(const char* moment) {
     const char* asked = std::getenv("RUVO_RUN_STOP_AT");
     if (asked != nullptr && std::strcmp(asked, moment) == 0) {
@@ -428,12 +429,14 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
         Complain("no se puede grabar el fichero " + options.m_savePath);
         status = kExitRunFailed;
     }
-    // A signal while the outputs were written: they are complete, but the run counts as
-    // interrupted all the same.
+    // The outputs are complete: from now on a signal ends the process at once, with 130, so none
+    // can slip in after the last look at the flag. One taken while they were written counts too.
+    g_outputs.store(kOutputWritten);
     if (g_interrupted.load()) {
         Complain("interrumpido");
         return kExitInterrupted;
     }
+    StopIfAskedAt("printing");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         status = kExitRunFailed;
     }

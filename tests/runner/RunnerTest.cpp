@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <dirent.h>
 #include <locale.h>
 #include <map>
@@ -855,6 +856,32 @@ INSTANTIATE_TEST_SUITE_P(Runner, RunnerWriteInterruptTest, ::testing::ValuesIn(W
                          [](const ::testing::TestParamInfo<WriteInterruptCase>& info) {
                              return info.param.label;
                          });
+
+// Once a run's outputs are in place, a signal while it prints the final state still ends it with
+// 130 and prints nothing more; the saved file stays, whole.
+TEST_F(RunnerTest, ASignalWhileTheFinalStateIsPrintedEndsWith130) {
+    const std::string input = std::string(RUVO_SOURCE_DIR) + "/examples/tierra-luna.rvm";
+    const std::string reference = m_folder.Path("referencia.rvm");
+    ASSERT_EQ(RunRunner(m_folder, {input, "--steps", "3", "--save", reference}).exitCode, 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::string out = m_folder.Path("final.rvm");
+        RunnerProcess process(m_folder, {input, "--steps", "3", "--save", out},
+                              {"RUVO_RUN_STOP_AT=printing"});
+        ASSERT_TRUE(process.Started());
+        ASSERT_TRUE(process.WaitStopped(std::chrono::seconds(60)))
+            << "the runner never stopped before printing";
+        process.SignalMainThread(signal);
+        process.Signal(SIGCONT);
+        const RunResult result = process.Wait(std::chrono::seconds(60));
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 130) << result.err;
+        EXPECT_EQ(result.err, "ruvo-run: interrumpido\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(ReadText(out) == ReadText(reference)) << "the saved state is not whole";
+        std::remove(out.c_str());
+    }
+}
 
 // ---- The bundled examples.
 
