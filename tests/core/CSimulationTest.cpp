@@ -2,6 +2,7 @@
 
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
+#include "support/Measures.h"
 #include "support/RecordingSink.h"
 #include "support/StateReads.h"
 
@@ -204,10 +205,7 @@ TEST(CSimulation, RefusesAScaleTheScaleRuleRefuses) {
     const Setter setters[] = {
         {"SetDistanceScale",
          [](CSimulation& engine, int unit, double value) {
-             CDistanceMeasure scale;
-             scale.SetUnit(unit);
-             scale.SetValue(value);
-             return engine.SetDistanceScale(scale);
+             return engine.SetDistanceScale(MeasureIn<CDistanceMeasure>(unit, value));
          },
          [](const CSimulation& engine) {
              const CDistanceMeasure scale = engine.GetDistanceScale();
@@ -215,10 +213,7 @@ TEST(CSimulation, RefusesAScaleTheScaleRuleRefuses) {
          }},
         {"SetVelocityScale",
          [](CSimulation& engine, int unit, double value) {
-             CVelocityMeasure scale;
-             scale.SetUnit(unit);
-             scale.SetValue(value);
-             return engine.SetVelocityScale(scale);
+             return engine.SetVelocityScale(MeasureIn<CVelocityMeasure>(unit, value));
          },
          [](const CSimulation& engine) {
              const CVelocityMeasure scale = engine.GetVelocityScale();

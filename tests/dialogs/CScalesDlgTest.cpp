@@ -6,6 +6,7 @@
 #include "dialogs/CDialogUnits.h"
 #include "document/CRuvo01Doc.h"
 #include "support/DocumentScales.h"
+#include "support/Measures.h"
 #include "support/RecordingSink.h"
 #include "support_ui/WholeText.h"
 
@@ -92,17 +93,9 @@ protected:
         m_panel->FollowVelocityMeasure(m_doc.GetVelocityScale());
         m_panel->FollowTimeMeasure(m_doc.GetTimeDisplayUnit());
     }
-    static CDistanceMeasure Space(int unit, double value) {
-        CDistanceMeasure m;
-        m.SetUnit(unit);
-        m.SetValue(value);
-        return m;
-    }
+    static CDistanceMeasure Space(int unit, double value) { return MeasureIn<CDistanceMeasure>(unit, value); }
     static CVelocityMeasure Velocity(int unit, double value) {
-        CVelocityMeasure m;
-        m.SetUnit(unit);
-        m.SetValue(value);
-        return m;
+        return MeasureIn<CVelocityMeasure>(unit, value);
     }
 
     QLineEdit* Edit(int id) const { return m_panel->findChild<QLineEdit*>(CDialogUnits::ControlName(id)); }

@@ -2,6 +2,7 @@
 
 #include "document/ScenarioTestSupport.h"
 #include "support/CountingHost.h"
+#include "support/Measures.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -347,34 +348,22 @@ TEST_F(CRuvo01DocTest, ScaleSettersRefuseWhatIsNotAUsableNumber) {
     const std::vector<Setter> setters = {
         {"SetDistanceScale",
          [](CRuvo01Doc& d, int unit, double value) {
-             CDistanceMeasure m;
-             m.SetUnit(unit);
-             m.SetValue(value);
-             return d.SetDistanceScale(m);
+             return d.SetDistanceScale(MeasureIn<CDistanceMeasure>(unit, value));
          },
          [](const CRuvo01Doc& d) { return d.GetDistanceScale().GetValueSI(); }},
         {"SetVelocityScale",
          [](CRuvo01Doc& d, int unit, double value) {
-             CVelocityMeasure m;
-             m.SetUnit(unit);
-             m.SetValue(value);
-             return d.SetVelocityScale(m);
+             return d.SetVelocityScale(MeasureIn<CVelocityMeasure>(unit, value));
          },
          [](const CRuvo01Doc& d) { return d.GetVelocityScale().GetValueSI(); }},
         {"SetTimeStep",
          [](CRuvo01Doc& d, int unit, double value) {
-             CTimeMeasure m;
-             m.SetUnit(unit);
-             m.SetValue(value);
-             return d.SetTimeStep(m);
+             return d.SetTimeStep(MeasureIn<CTimeMeasure>(unit, value));
          },
          [](const CRuvo01Doc& d) { return d.GetTimeStep().GetValueSI(); }},
         {"SetTimeDisplayUnit",
          [](CRuvo01Doc& d, int unit, double value) {
-             CTimeMeasure m;
-             m.SetUnit(unit);
-             m.SetValue(value);
-             return d.SetTimeDisplayUnit(m);
+             return d.SetTimeDisplayUnit(MeasureIn<CTimeMeasure>(unit, value));
          },
          [](const CRuvo01Doc& d) { return d.GetTimeDisplayUnit().GetValueSI(); }},
     };
