@@ -697,6 +697,26 @@ CVector3 CSimulation::GetFrameVelocity() const {
 }
 
 void CSimulation::RecomputeFrame(const CBodyList* list) {
+    RecomputeFrameExcluding(list, -1);
+}
+
+void CSimulation::RecomputeFrameWithout(int id) {
+    RecomputeFrameExcluding(nullptr, id);
+}
+
+bool CSimulation::FrameDependsOn(int id) const {
+    std::lock_guard guard(m_settingsLock);
+    switch (m_frameMode) {
+    case 1:
+        return true;
+    case 2:
+        return id >= 0 && m_chosenBodyId == id;
+    default:
+        return false;
+    }
+}
+
+void CSimulation::RecomputeFrameExcluding(const CBodyList* list, int excludedId) {
     int mode = 0;
     int chosenId = -1;
     {
@@ -711,14 +731,14 @@ void CSimulation::RecomputeFrame(const CBodyList* list) {
     case 0:
         break;
     case 1:
-        origin = GetCentreOfMass();
-        velocity = GetCentreOfMassVelocity();
+        origin = MassWeightedMean(false, excludedId);
+        velocity = MassWeightedMean(true, excludedId);
         break;
     case 2: {
         const CBodyList& source = list != nullptr ? *list : m_working;
         CCelestialBody chosen;
         // A chosen body that is gone leaves the absolute origin.
-        if (source.GetById(chosenId, chosen) == 0) {
+        if (chosenId != excludedId && source.GetById(chosenId, chosen) == 0) {
             origin = chosen.GetPosition();
             velocity = chosen.GetVelocity();
         }
@@ -732,13 +752,16 @@ void CSimulation::RecomputeFrame(const CBodyList* list) {
     m_frameVelocity = velocity;
 }
 
-CVector3 CSimulation::MassWeightedMean(bool velocity) const {
+CVector3 CSimulation::MassWeightedMean(bool velocity, int excludedId) const {
     CCelestialBody body;
     double totalMass = 0.0;
     int count = m_working.GetCount();
     for (int i = 0; i < count; ++i) {
         if (m_working.GetAt(i, body) != 0) {
             CMessageSink::ShowMessage(kCentreOfMassMessage);
+            continue;
+        }
+        if (excludedId >= 0 && body.GetId() == excludedId) {
             continue;
         }
         totalMass += body.GetMass();
@@ -751,6 +774,9 @@ CVector3 CSimulation::MassWeightedMean(bool velocity) const {
     for (int i = 0; i < count; ++i) {
         if (m_working.GetAt(i, body) != 0) {
             CMessageSink::ShowMessage(kCentreOfMassMessage);
+            continue;
+        }
+        if (excludedId >= 0 && body.GetId() == excludedId) {
             continue;
         }
         const CVector3 value = velocity ? body.GetVelocity() : body.GetPosition();

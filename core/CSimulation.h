@@ -127,6 +127,12 @@ public:
     // Mode 0: zero; 1: centre of mass of the working bodies; 2: the chosen body of list (or of the
     // working list when list is null), the absolute origin when it is missing.
     void RecomputeFrame(const CBodyList* list);
+    // The frame as RecomputeFrame(nullptr) will find it once the working body of this id is gone:
+    // told before a removal, the views already see the frame it leaves.
+    void RecomputeFrameWithout(int id);
+    // Whether the frame moves with the working body of this id: in mode 1 every body counts, in
+    // mode 2 the chosen one.
+    bool FrameDependsOn(int id) const;
     CVector3 GetCentreOfMass() const;
     CVector3 GetCentreOfMassVelocity() const;
     int AbsoluteToFramePosition(const CVector3& in, CVector3& out) const;
@@ -174,8 +180,11 @@ private:
     void StopRecordingForMemory();
     // Gives the integrator the thread-count setting; takes the settings lock.
     void ApplyThreadCount();
-    // Weighted mean of position (or velocity) over the working bodies; see the source.
-    CVector3 MassWeightedMean(bool velocity) const;
+    // Weighted mean of position (or velocity) over the working bodies but the one of id
+    // excludedId (none when -1); see the source.
+    CVector3 MassWeightedMean(bool velocity, int excludedId = -1) const;
+    // RecomputeFrame, leaving out the working body of id excludedId (none when -1).
+    void RecomputeFrameExcluding(const CBodyList* list, int excludedId);
 
     mutable std::mutex m_settingsLock;
     CVector3 m_frameOrigin;

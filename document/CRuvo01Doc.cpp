@@ -100,6 +100,7 @@ int CRuvo01Doc::InsertBody(CCelestialBody& body) {
         return -1;
     }
     SetModified(true);
+    FollowFrame(id);
     UpdateAllViews(CDocumentObserver::kHintInserted, &body);
     return id;
 }
@@ -127,6 +128,7 @@ CCelestialBody* CRuvo01Doc::GetBodyAt(int index) {
 int CRuvo01Doc::ModifyBody(const CCelestialBody& body) {
     m_engine.UpdateBody(body);
     SetModified(true);
+    FollowFrame(body.GetId());
     UpdateAllViews(CDocumentObserver::kHintModified, &body);
     const int active = m_activeBodyId.load();
     if (active >= 0 && body.GetId() == active && m_engine.GetWorkingList().ContainsId(active)) {
@@ -141,6 +143,7 @@ int CRuvo01Doc::DeleteBody(int id) {
     if (m_engine.GetBodyCopyById(id, stored) != 0) {
         return -1;
     }
+    FollowFrame(id, true);
     UpdateAllViews(CDocumentObserver::kHintRemoving, &stored);
     // The id stays: the status bar refreshed by hint 5 still finds the body, which is removed
     // only afterwards.
@@ -149,6 +152,17 @@ int CRuvo01Doc::DeleteBody(int id) {
     m_engine.RemoveBody(id);
     SetModified(true);
     return 0;
+}
+
+void CRuvo01Doc::FollowFrame(int id, bool removing) {
+    if (IsRunning() || !m_engine.FrameDependsOn(id)) {
+        return;
+    }
+    if (removing) {
+        m_engine.RecomputeFrameWithout(id);
+    } else {
+        m_engine.RecomputeFrame(nullptr);
+    }
 }
 
 CCelestialBody* CRuvo01Doc::GetActiveBody() {
@@ -221,6 +235,7 @@ int CRuvo01Doc::RestoreBody(const CBodySnapshot& state, int hint) {
     }
     if (current.inWorking && !state.inWorking) {
         // Told as DeleteBody tells it: while the body is still there.
+        FollowFrame(state.id, true);
         UpdateAllViews(CDocumentObserver::kHintRemoving, &current.working);
         m_hasActiveBody = false;
         UpdateAllViews(CDocumentObserver::kHintActiveBody);
@@ -231,6 +246,7 @@ int CRuvo01Doc::RestoreBody(const CBodySnapshot& state, int hint) {
     if (state.inWorking) {
         CCelestialBody body = state.working;
         body.SetId(state.id);
+        FollowFrame(state.id);
         UpdateAllViews(current.inWorking ? hint : CDocumentObserver::kHintInserted, &body);
     }
     return 0;

@@ -154,6 +154,10 @@ private:
     void StopRunForFile();
     int SaveToChosenPath();
     void AdoptFile(const std::string& path);
+    // Before the hint of an insertion, a change or (removing) a deletion of the body of this id:
+    // a frame that moves with that body is recomputed, so that every view and panel told reads
+    // the frame the edit leaves. During a run each drawn state recomputes it instead.
+    void FollowFrame(int id, bool removing = false);
 
     CSimulation m_engine;
     CIntegrator m_integrator;

@@ -336,18 +336,18 @@ void CViewSimulation2d::RearrowAll() {
 }
 
 bool CViewSimulation2d::FrameFollows(int id) const {
-    if (!m_doc) {
-        return false;
+    return m_doc && m_doc->GetSimulation().FrameDependsOn(id);
+}
+
+void CViewSimulation2d::FollowFrameEdit(int id) {
+    // During a run every picture places every object from its state, on the frame of that state.
+    if (!m_doc || m_doc->IsRunning() || !FrameFollows(id)) {
+        return;
     }
-    const CSimulation& engine = m_doc->GetSimulation();
-    switch (engine.GetFrameMode()) {
-    case 1:
-        return true; // every body's velocity counts in the centre of mass's
-    case 2:
-        return engine.GetChosenBodyId() == id;
-    default:
-        return false;
-    }
+    // The document has recomputed the frame; a removed body is still in its lists meanwhile.
+    UpdateShownBodies([this](CBody2d& object, const CCelestialBody& body, const Mapping& mapping) {
+        ComputeObject(object, body, mapping);
+    });
 }
 
 void CViewSimulation2d::FollowVelocityDrag(int id) {
@@ -712,14 +712,17 @@ void CViewSimulation2d::OnUpdate(int hint, const CCelestialBody* body) {
             if (found) {
                 AddBody(stored);
             }
+            FollowFrameEdit(body->GetId());
             break;
         case 1:
             if (found) {
                 UpdateBody(&stored);
             }
+            FollowFrameEdit(body->GetId());
             break;
         case 2:
             RemoveBody(body->GetId());
+            FollowFrameEdit(body->GetId());
             break;
         case 6:
             FollowVelocityDrag(body->GetId());

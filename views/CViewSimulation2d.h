@@ -135,6 +135,9 @@ private:
     // An arrow of plane pixels as an absolute velocity, on a frame moving at frameVelocity.
     CVector3 PlaneToVelocity(const CVector2& arrow, const CVector3& frameVelocity) const;
     void DragBody(const QPoint& client);
+    // Body id was inserted, changed or removed and the frame moved with it: every object takes
+    // its place on the frame the document recomputed.
+    void FollowFrameEdit(int id);
     // One mouse move of the distance measurement from the selection.
     void Measure(const QPoint& client);
     // The circle through the measured point and its text, when a measurement is going on.

@@ -231,3 +231,69 @@ TEST_F(CReferenceFrameTest, RoundTripsGiveTheInputBackInEveryMode) {
         }
     }
 }
+
+namespace {
+
+struct RemovalCase {
+    const char* name;
+    int mode;
+    int chosen;  // index among the three bodies, in mode 2
+    int removed; // index among the three bodies
+};
+
+} // namespace
+
+// Told before a removal, the frame must already be the one the removal leaves: the same, bit for
+// bit, as a recomputation once the body is gone.
+TEST_F(CReferenceFrameTest, TheFrameWithoutABodyIsTheOneItsRemovalLeaves) {
+    for (const RemovalCase& c : {RemovalCase{"centre of mass, a light body", kCentreOfMass, -1, 2},
+                                 RemovalCase{"centre of mass, the heaviest", kCentreOfMass, -1, 0},
+                                 RemovalCase{"the chosen body itself", kChosenBody, 1, 1},
+                                 RemovalCase{"another than the chosen", kChosenBody, 1, 2},
+                                 RemovalCase{"absolute", kAbsolute, -1, 0}}) {
+        SCOPED_TRACE(c.name);
+        CSimulation engine;
+        const std::vector<CCelestialBody> bodies = {
+            MakeBody(3.0e24, {1.0e9, 2.0e8, -3.0e9}, {10, 20, 30}),
+            MakeBody(7.0e22, {-4.0e8, 0, 5.0e8}, {-1e3, 0, 2e3}),
+            MakeBody(1.0e20, {6.0e7, -7.0e7, 8.0e7}, {4e2, 5e2, -6e2})};
+        std::vector<int> ids;
+        for (CCelestialBody body : bodies) {
+            ids.push_back(engine.InsertBody(body, -1));
+        }
+        engine.SetFrameMode(c.mode, c.chosen >= 0 ? ids[size_t(c.chosen)] : -1);
+        engine.RecomputeFrame(nullptr);
+        const CVector3 before = engine.GetFrameOrigin();
+        const int removed = ids[size_t(c.removed)];
+
+        engine.RecomputeFrameWithout(removed);
+        const CVector3 origin = engine.GetFrameOrigin();
+        const CVector3 velocity = engine.GetFrameVelocity();
+        EXPECT_EQ(engine.GetBodyCount(), 3) << "no body is removed";
+        if (engine.FrameDependsOn(removed)) {
+            EXPECT_NE(origin, before);
+        }
+        engine.RemoveBody(removed);
+        engine.RecomputeFrame(nullptr);
+        EXPECT_EQ(origin, engine.GetFrameOrigin());
+        EXPECT_EQ(velocity, engine.GetFrameVelocity());
+    }
+}
+
+TEST_F(CReferenceFrameTest, TheFrameDependsOnEveryBodyInTheCentreOfMassAndOnTheChosenOneOnly) {
+    const int first = Add(1.0, {0, 0, 0});
+    const int second = Add(1.0, {1, 0, 0});
+    struct Case {
+        int mode;
+        int chosen;
+        bool first;
+        bool second;
+    };
+    for (const Case& c : {Case{kAbsolute, -1, false, false}, Case{kCentreOfMass, -1, true, true},
+                          Case{kChosenBody, second, false, true}, Case{kChosenBody, 99, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", chosen " << c.chosen);
+        m_engine.SetFrameMode(c.mode, c.chosen);
+        EXPECT_EQ(m_engine.FrameDependsOn(first), c.first);
+        EXPECT_EQ(m_engine.FrameDependsOn(second), c.second);
+    }
+}

@@ -285,6 +285,86 @@ TEST_F(CRuvo01DocTest, ReferenceFramesAndTheirLabels) {
     EXPECT_EQ((std::vector<int>{8, 8, 8, 2, 5, 8}), m_observer.Numbers());
 }
 
+// The frame as the first observer of each hint with a body finds it.
+class FrameAtHint : public CDocumentObserver {
+public:
+    explicit FrameAtHint(const CRuvo01Doc& doc) : m_doc(doc) {}
+    void OnUpdate(int hint, const CCelestialBody* body) override {
+        if (body) {
+            m_seen.push_back(
+                {hint, m_doc.GetSimulation().GetFrameOrigin(), m_doc.GetSimulation().GetFrameVelocity()});
+        }
+    }
+    struct Seen {
+        int hint;
+        CVector3 origin;
+        CVector3 velocity;
+    };
+    const CRuvo01Doc& m_doc;
+    std::vector<Seen> m_seen;
+};
+
+struct FrameEditCase {
+    const char* name;
+    int mode;
+    bool followsEdited; // in mode 2: the frame follows the body edited, or another
+};
+
+// An insertion, an edit or a deletion (and an undo, which puts a body back or takes it away) of
+// a body the frame depends on moves the frame: every view and panel told of it must already find
+// the frame the change leaves, as a recomputation afterwards gives it.
+TEST_F(CRuvo01DocTest, BodyEditsTellTheFrameTheyLeave) {
+    for (const FrameEditCase& c :
+         {FrameEditCase{"centre of mass", 1, false},
+          FrameEditCase{"the frame follows the body edited", 2, true},
+          FrameEditCase{"the frame follows another body", 2, false}, FrameEditCase{"absolute", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        CRuvo01Doc doc;
+        CCelestialBody sun = MakeBody("Sol", 3.0e30, 1.0, {1.0e9, 2.0e8, -3.0e9}, {10, 20, 30}, 65280);
+        CCelestialBody edited = MakeBody("Tierra", 6.0e29, 1.0, {-4.0e10, 0, 5.0e10}, {-3e4, 0, 2e4}, 65280);
+        const int sunId = doc.InsertBody(sun);
+        const int editedId = doc.InsertBody(edited);
+        doc.SetReferenceFrame(c.mode, c.followsEdited ? editedId : sunId);
+        FrameAtHint seen(doc);
+        doc.AddObserver(&seen);
+        const auto expectTold = [&](const char* what, int hint) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(seen.m_seen.empty());
+            const FrameAtHint::Seen told = seen.m_seen.front();
+            seen.m_seen.clear();
+            EXPECT_EQ(told.hint, hint);
+            CSimulation& engine = doc.GetSimulation();
+            engine.RecomputeFrame(nullptr);
+            EXPECT_EQ(told.origin, engine.GetFrameOrigin());
+            EXPECT_EQ(told.velocity, engine.GetFrameVelocity());
+        };
+
+        CCelestialBody moved;
+        ASSERT_EQ(doc.GetBodyCopyById(editedId, moved), 0);
+        const CBodySnapshot beforeEdit = doc.CaptureBody(editedId);
+        moved.SetPosition({7.0e10, -1.0e9, 2.0e10});
+        moved.SetVelocity({5e3, 6e3, -7e3});
+        doc.ModifyBody(moved);
+        expectTold("edit", CDocumentObserver::kHintModified);
+        doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified);
+        expectTold("undo of the edit", CDocumentObserver::kHintModified);
+
+        doc.DeleteBody(editedId);
+        expectTold("deletion", CDocumentObserver::kHintRemoving);
+        doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified);
+        expectTold("undo of the deletion", CDocumentObserver::kHintInserted);
+        CBodySnapshot gone;
+        gone.id = editedId;
+        doc.RestoreBody(gone, CDocumentObserver::kHintModified);
+        expectTold("redo of the deletion", CDocumentObserver::kHintRemoving);
+
+        CCelestialBody comet = MakeBody("Cometa", 9.0e29, 1.0, {2.0e11, 3.0e10, 0}, {0, 1e4, 0}, 65280);
+        doc.InsertBody(comet);
+        expectTold("insertion", CDocumentObserver::kHintInserted);
+        doc.RemoveObserver(&seen);
+    }
+}
+
 TEST_F(CRuvo01DocTest, SetTrailForAllMarksEveryBodyInBothLists) {
     Insert("Sol");
     Insert("Tierra");

@@ -190,6 +190,8 @@ TEST_F(View2dDragTest, TipHoverKeepsTheClientPointThatAPasteUses) {
 // same scales and the frame set on it afresh.
 struct FreshView {
     std::map<int, CVector2> arrows;
+    std::map<int, CVector2> positions;
+    CVector3 frameOrigin;
     CVector3 frameVelocity;
 };
 FreshView ShowAfresh(const CRuvo01Doc& doc) {
@@ -202,12 +204,14 @@ FreshView ShowAfresh(const CRuvo01Doc& doc) {
         CCelestialBody body;
         EXPECT_EQ(doc.GetBodyCopy(i, body), 0);
         const int id = body.GetId();
-        EXPECT_EQ(fresh.InsertBody(body), id) << "the same ids, so the frame follows the same body";
+        // The same ids, so the frame follows the same body, whatever ids were freed before.
+        EXPECT_EQ(fresh.GetSimulation().InsertBody(body, id), id);
     }
     const CSimulation& engine = doc.GetSimulation();
     fresh.SetReferenceFrame(engine.GetFrameMode(), engine.GetChosenBodyId());
     const CViewSimulation2d view(&fresh);
     FreshView shown;
+    shown.frameOrigin = fresh.GetSimulation().GetFrameOrigin();
     shown.frameVelocity = fresh.GetSimulation().GetFrameVelocity();
     for (int i = 0; i < fresh.GetBodyCount(); ++i) {
         CCelestialBody body;
@@ -215,6 +219,7 @@ FreshView ShowAfresh(const CRuvo01Doc& doc) {
         EXPECT_EQ(fresh.GetBodyCopy(i, body), 0);
         EXPECT_TRUE(view.GetObjectCopy(body.GetId(), object));
         shown.arrows[body.GetId()] = object.m_velocity;
+        shown.positions[body.GetId()] = object.m_position;
     }
     return shown;
 }
@@ -354,6 +359,115 @@ TEST_P(View2dVelocityDragFrameTest, EveryArrowFollowsTheFrameTheDraggedVelocityM
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, View2dVelocityDragFrameTest,
+    ::testing::Values(FrameCase{"FollowsTheDraggedBody", 2, 0}, FrameCase{"CentreOfMass", 1, 0},
+                      FrameCase{"FollowsAnotherBody", 2, 1}, FrameCase{"Absolute", 0, 0}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// Three bodies of 1, 2 and 1 kg in whole plane pixels, each showing its arrow; the first is the
+// one the cases drag or edit, the third the one the frame follows when it follows another.
+struct ThreeBodies {
+    int first = -1;
+    int second = -1;
+    int third = -1;
+};
+
+class View2dFrameMovesTest : public View2dDragTest, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    ThreeBodies InsertThree() {
+        CVelocityMeasure perPixel;
+        perPixel.SetUnit(0); // m/s
+        perPixel.SetValue(1000.0);
+        EXPECT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+        const auto insert = [this](const CVector3& at, double mass, const CVector3& velocity, int colour) {
+            CCelestialBody body;
+            body.SetName("Cuerpo");
+            body.SetMass(mass);
+            body.SetRadius(1.0e3);
+            body.SetPosition(at);
+            body.SetVelocity(velocity);
+            body.SetColour(colour);
+            body.SetShowVelocity(1);
+            return m_doc.InsertBody(body);
+        };
+        ThreeBodies three;
+        three.first = insert(AtPlane(10, -20, 2.0e9), 1.0, CVector3(8000.0, 300.0, 4000.0), kRed);
+        three.second = insert(AtPlane(60, -30), 2.0, CVector3(28000.0, 0.0, 14000.0), kBlue);
+        three.third = insert(AtPlane(-40, 40, -6.0e9), 1.0, CVector3(-4000.0, 0.0, 12000.0), kBlue);
+        const FrameCase& c = GetParam();
+        EXPECT_EQ(m_doc.SetReferenceFrame(c.mode, c.followed == 0 ? three.first : three.third), 0);
+        return three;
+    }
+    // Every body of view shows where and as a fresh view of the document shows it, but skip.
+    static void ExpectShownAfresh(const CViewSimulation2d& view, const FreshView& fresh, int skip,
+                                  const char* which) {
+        for (const auto& [id, position] : fresh.positions) {
+            if (id == skip) {
+                continue;
+            }
+            CBody2d object;
+            ASSERT_TRUE(view.GetObjectCopy(id, object));
+            EXPECT_TRUE(SameArrow(object.m_position, position)) << "position of body " << id << " " << which;
+            EXPECT_TRUE(SameArrow(object.m_velocity, fresh.arrows.at(id)))
+                << "arrow of body " << id << " " << which;
+        }
+    }
+};
+
+struct EditCase {
+    const char* name;
+    int hint; // of the edit: 0 an insertion, 1 a change, 2 a deletion
+};
+
+// An insertion, a change from the properties dialog or a deletion of a body the frame depends on
+// moves the frame: afterwards every body shows on the frame the edit made, as in a fresh view.
+TEST_P(View2dFrameMovesTest, AnEditOfABodyTheFrameDependsOnPlacesEveryBodyOnTheNewFrame) {
+    for (const EditCase& e : {EditCase{"insertion", 0}, EditCase{"change", 1}, EditCase{"deletion", 2}}) {
+        SCOPED_TRACE(e.name);
+        m_view.reset();
+        for (int i = m_doc.GetBodyCount() - 1; i >= 0; --i) {
+            CCelestialBody body;
+            ASSERT_EQ(m_doc.GetBodyCopy(i, body), 0);
+            m_doc.DeleteBody(body.GetId());
+        }
+        const ThreeBodies three = InsertThree();
+        m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
+        m_view->setGeometry(0, 0, 400, 400);
+        m_view->show();
+        CBody2d before;
+        ASSERT_TRUE(m_view->GetObjectCopy(three.second, before));
+
+        CCelestialBody first = Working(three.first);
+        switch (e.hint) {
+        case 0: {
+            // Where the first is, heavier: in the frame that follows the first, a newcomer.
+            CCelestialBody newcomer = first;
+            newcomer.SetMass(4.0);
+            newcomer.SetPosition(AtPlane(100, 80));
+            newcomer.SetVelocity(CVector3(-20000.0, 0.0, -8000.0));
+            ASSERT_GE(m_doc.InsertBody(newcomer), 0);
+            break;
+        }
+        case 1:
+            first.SetPosition(AtPlane(-90, 70, 5.0e9));
+            first.SetVelocity(CVector3(40000.0, -900.0, -24000.0));
+            ASSERT_EQ(m_doc.ModifyBody(first), 0);
+            break;
+        default:
+            ASSERT_EQ(m_doc.DeleteBody(three.first), 0);
+            break;
+        }
+        const FreshView fresh = ShowAfresh(m_doc);
+        ExpectShownAfresh(*m_view, fresh, -1, "after the edit");
+        const FrameCase& c = GetParam();
+        const bool frameMoves = c.mode == 1 || (c.mode == 2 && c.followed == 0 && e.hint != 0);
+        CBody2d after;
+        ASSERT_TRUE(m_view->GetObjectCopy(three.second, after));
+        EXPECT_EQ(after.m_position != before.m_position, frameMoves) << "the frame moved with the edit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, View2dFrameMovesTest,
     ::testing::Values(FrameCase{"FollowsTheDraggedBody", 2, 0}, FrameCase{"CentreOfMass", 1, 0},
                       FrameCase{"FollowsAnotherBody", 2, 1}, FrameCase{"Absolute", 0, 0}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
