@@ -1,6 +1,7 @@
 #include "graphs/CPageDataObject.h"
 
 #include "core/CCelestialBody.h"
+#include "core/CSimulation.h"
 #include "dialogs/CDialogUnits.h"
 #include "dialogs/CNumberField.h"
 #include "document/CRuvo01Doc.h"
@@ -122,11 +123,18 @@ void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
     const int removingId = m_removingId;
     m_removingId = -1;
     switch (hint) {
+    case kHintInserted:
     case kHintModified:
     case kHintVelocityDragged:
     case kHintPositionDragged: {
         CCelestialBody active;
-        if (body && m_doc->GetActiveBodyCopy(active) == 0 && active.GetId() == body->GetId()) {
+        if (!body || m_doc->GetActiveBodyCopy(active) != 0) {
+            break;
+        }
+        // The active body changed (an inserted body is not yet the active one), or the frame it
+        // is shown against moved with the body that did.
+        const bool itself = hint != kHintInserted && active.GetId() == body->GetId();
+        if (itself || m_doc->GetSimulation().FrameDependsOn(body->GetId())) {
             ShowBody(&active);
         }
         break;
@@ -147,7 +155,6 @@ void CPageDataObject::OnUpdate(int hint, const CCelestialBody* body) {
         break;
     }
     default:
-        // An inserted body leaves the page as it is.
         break;
     }
 }

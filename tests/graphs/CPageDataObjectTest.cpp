@@ -188,6 +188,58 @@ TEST_F(CPageDataObjectTest, HintsThatMustChangeNothing) {
     }
 }
 
+// Seen from a frame that moves with another body (the centre of mass, or that body itself), a
+// change of that body moves the active body's numbers: the page shows them on the frame the
+// change made, as a page made afresh does.
+TEST_F(CPageDataObjectTest, AChangeThatMovesTheFrameShowsTheActiveBodyOnTheNewFrame) {
+    struct Case {
+        const char* label;
+        int mode;
+        int hint;
+    };
+    for (const Case& c :
+         {Case{"centre of mass, velocity dragged", 1, 6}, Case{"centre of mass, body dragged", 1, 7},
+          Case{"centre of mass, modified", 1, 1}, Case{"centre of mass, inserted", 1, 0},
+          Case{"frame of the other, velocity dragged", 2, 6}, Case{"frame of the other, body dragged", 2, 7},
+          Case{"frame of the other, modified", 2, 1}}) {
+        SCOPED_TRACE(c.label);
+        for (int i = m_doc.GetBodyCount() - 1; i >= 0; --i) {
+            CCelestialBody body;
+            ASSERT_EQ(m_doc.GetBodyCopy(i, body), 0);
+            m_doc.DeleteBody(body.GetId());
+        }
+        const int active = Insert("Tierra", {1.496e11, 0.0, 0.0}, {0.0, 0.0, 29790.0});
+        const int other = Insert("Marte", {-2.2794e11, 0.0, 0.0}, {0.0, 0.0, -24130.0});
+        m_doc.SetActiveBodyById(active);
+        m_doc.SetReferenceFrame(c.mode, other);
+        const auto before = AllTexts();
+
+        CCelestialBody changed;
+        ASSERT_EQ(m_doc.GetBodyCopyById(other, changed), 0);
+        changed.SetPosition({4.5e11, 0.0, -3.0e11});
+        changed.SetVelocity({60000.0, 0.0, 40000.0});
+        switch (c.hint) {
+        case 0:
+            Insert("Venus", {4.5e11, 0.0, -3.0e11}, {60000.0, 0.0, 40000.0});
+            break;
+        case 1:
+            m_doc.ModifyBody(changed);
+            break;
+        default:
+            // As a dragging view does: straight into the working list, the frame recomputed, the hint.
+            m_doc.GetSimulation().GetWorkingList().Update(changed);
+            m_doc.GetSimulation().RecomputeFrame(nullptr);
+            m_doc.UpdateAllViews(c.hint, &changed);
+            break;
+        }
+        const CPageDataObject fresh(&m_doc);
+        for (int id = Page::kName; id <= Page::kVelocityUnit; ++id) {
+            EXPECT_EQ(Text(id), fresh.GetFieldText(id).toStdString()) << "field " << id;
+        }
+        EXPECT_NE(AllTexts(), before) << "the frame moved";
+    }
+}
+
 TEST_F(CPageDataObjectTest, RefreshReadsTheActiveBodyAsItStandsNow) {
     m_page->Refresh();
     EXPECT_EQ(Text(Page::kName), "Ninguno");
