@@ -827,6 +827,9 @@ void CViewSimulation2d::BeginDrag(CBody2d& object, int mode) {
     // The arrows on screen are relative to the frame as it is now; the frame may move with the
     // dragged velocity, but the pointer keeps measuring against this one.
     m_dragFrameVelocity = m_doc ? m_doc->GetSimulation().GetFrameVelocity() : CVector3();
+    // The same for positions: the pointer's plane point is measured from where the origin was.
+    m_dragFrameOrigin = m_doc ? m_doc->GetSimulation().GetFrameOrigin() : CVector3();
+    m_dragOriginPoint = m_mapping.originPoint;
 }
 
 void CViewSimulation2d::DragVelocity(const QPoint& client) {
@@ -863,6 +866,8 @@ void CViewSimulation2d::DragVelocity(const QPoint& client) {
 
 void CViewSimulation2d::DragBody(const QPoint& client) {
     int id = -1;
+    CVector2 plane; // the pointer on the plane of the drag's start
+    double scale = 0.0;
     {
         std::lock_guard lock(m_viewLock);
         const auto* object = static_cast<const CBody2d*>(m_selection);
@@ -870,28 +875,42 @@ void CViewSimulation2d::DragBody(const QPoint& client) {
             return;
         }
         id = object->m_bodyId;
+        plane = CVector2(client.x() - m_dragOriginPoint.x(), -(client.y() - m_dragOriginPoint.y()));
+        scale = m_mapping.distanceScale;
     }
     CCelestialBody body;
     if (!m_doc || m_doc->GetBodyCopyById(id, body) != 0) {
         return;
     }
-    body.SetPosition(PlaneToPosition(MouseToPlane(client)));
+    // Against the frame the drag began in: a frame that moves with the body would otherwise take
+    // the body further at every move, the pointer holding still.
+    body.SetPosition(CVector3(plane.GetX() * scale, 0.0, plane.GetY() * scale) + m_dragFrameOrigin);
     m_doc->GetSimulation().GetWorkingList().Update(body);
+    const bool frameMoves = FrameFollows(id);
+    if (frameMoves) {
+        // Before anyone hears of the move, so that every view and panel reads the frame it made.
+        m_doc->GetSimulation().RecomputeFrame(nullptr);
+    }
     m_dragMoved = true;
     {
         std::lock_guard lock(m_viewLock);
         UpdateBody(&body);
         if (id == m_doc->GetSimulation().GetChosenBodyId()) {
             // The frame follows this body: the picture goes with it, the origin under the body.
-            if (const CBody2d* object = FindObject(id)) {
-                m_mapping.originPoint = PlaneToScreen(object->m_position, m_mapping);
-                m_mapping.screenOrigin.SetXY(m_mapping.originPoint.x(), m_mapping.originPoint.y());
-                g_screenOrigin = m_mapping.screenOrigin;
-            }
+            m_mapping.originPoint = client;
+            m_mapping.screenOrigin.SetXY(client.x(), client.y());
+            g_screenOrigin = m_mapping.screenOrigin;
         }
     }
     m_doc->RefreshStatusBar();
     m_doc->UpdateAllViews(kHintPositionDragged, &body);
+    if (frameMoves) {
+        // Every other body now stands on the moved frame; this one stays under the pointer.
+        std::lock_guard lock(m_viewLock);
+        if (CBody2d* object = FindObject(id)) {
+            object->m_position = MouseToPlane(client);
+        }
+    }
 }
 
 void CViewSimulation2d::Measure(const QPoint& client) {
@@ -1049,6 +1068,11 @@ void CViewSimulation2d::mouseReleaseEvent(QMouseEvent* event) {
         if (dragged == kHintVelocityDragged && FrameFollows(m_dragStart.GetId())) {
             // The dragged arrow leaves the pointer for the frame that moved with it.
             FollowVelocityDrag(m_dragStart.GetId());
+            update();
+        }
+        if (dragged == kHintPositionDragged && FrameFollows(m_dragStart.GetId())) {
+            // So does the dragged body.
+            RebuildAll();
             update();
         }
     }

@@ -172,6 +172,12 @@ void BM_DragVelocityMove2d(benchmark::State& state) {
 }
 BENCHMARK(BM_DragVelocityMove2d)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Seen from the centre of mass, which every dragged body moves.
+void BM_DragBodyMove2dCentreOfMass(benchmark::State& state) {
+    DragMoves(state, false, 1);
+}
+BENCHMARK(BM_DragBodyMove2dCentreOfMass)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The same seen from the centre of mass, which every dragged velocity moves.
 void BM_DragVelocityMove2dCentreOfMass(benchmark::State& state) {
     DragMoves(state, true, 1);

@@ -363,6 +363,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"FollowsAnotherBody", 2, 1}, FrameCase{"Absolute", 0, 0}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
+// The frame as each hint 7 finds it; told in its turn from its construction on.
+struct FrameOriginAtHint : CDocumentObserver {
+    explicit FrameOriginAtHint(CRuvo01Doc& doc) : m_doc(doc) { m_doc.AddObserver(this); }
+    ~FrameOriginAtHint() override { m_doc.RemoveObserver(this); }
+    void OnUpdate(int hint, const CCelestialBody*) override {
+        if (hint == CDocumentObserver::kHintPositionDragged) {
+            origins.push_back(m_doc.GetSimulation().GetFrameOrigin());
+        }
+    }
+    CRuvo01Doc& m_doc;
+    std::vector<CVector3> origins;
+};
+
 // Three bodies of 1, 2 and 1 kg in whole plane pixels, each showing its arrow; the first is the
 // one the cases drag or edit, the third the one the frame follows when it follows another.
 struct ThreeBodies {
@@ -412,6 +425,57 @@ protected:
         }
     }
 };
+
+// A dragged body that the frame depends on (it follows that body, or the centre of mass) moves
+// the frame: every other body of every view takes its place on the frame each move made. The
+// dragged body stays under the pointer, measured against the frame the drag began in, however
+// often the pointer holds still; at the release it takes its place on the moved frame.
+TEST_P(View2dFrameMovesTest, ADraggedBodyStaysUnderThePointerWhileTheFrameMovesWithIt) {
+    const FrameCase& c = GetParam();
+    const ThreeBodies three = InsertThree();
+    const FrameOriginAtHint firstTold(m_doc);
+    m_view.reset();
+    m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
+    m_view->setGeometry(0, 0, 400, 400);
+    m_view->show();
+    QWidget secondWindow;
+    CViewSimulation2d second(&m_doc, &secondWindow);
+    second.setGeometry(0, 0, 400, 400);
+
+    const CVector3 frameAtPress = m_doc.GetSimulation().GetFrameOrigin();
+    const QPoint originAtPress = m_view->GetOriginPoint();
+    // Left of the body's point: seen from the body itself, its arrow's tip lies on that point.
+    const QPoint start = ScreenOf(three.first) - QPoint(3, 0);
+    Press(m_view.get(), start);
+    // The second and third moves hold the pointer where the first left it.
+    for (const QPoint& offset : {QPoint(12, -8), QPoint(12, -8), QPoint(12, -8), QPoint(30, 14)}) {
+        const QPoint pointer = start + offset;
+        Move(m_view.get(), pointer, Qt::LeftButton);
+        SCOPED_TRACE(testing::Message() << "pointer moved by " << offset.x() << "," << offset.y());
+        ASSERT_EQ(m_view->GetToolMode(), CRuvo01View::kToolDragBody);
+
+        const CVector3 p = Working(three.first).GetPosition();
+        EXPECT_DOUBLE_EQ(p.x, (pointer.x() - originAtPress.x()) * m_scale + frameAtPress.x)
+            << "against the frame at the press";
+        EXPECT_DOUBLE_EQ(p.z, -(pointer.y() - originAtPress.y()) * m_scale + frameAtPress.z);
+        EXPECT_EQ(p.y, frameAtPress.y);
+        EXPECT_EQ(ScreenOf(three.first), pointer) << "the body under the pointer";
+        if (c.mode == 2 && c.followed == 0) {
+            EXPECT_EQ(m_view->GetOriginPoint(), pointer) << "the picture goes with the body it follows";
+        }
+
+        const FreshView fresh = ShowAfresh(m_doc);
+        ASSERT_FALSE(firstTold.origins.empty());
+        EXPECT_EQ(firstTold.origins.back(), fresh.frameOrigin) << "the frame the move made";
+        ExpectShownAfresh(*m_view, fresh, three.first, "in the dragging view");
+        ExpectShownAfresh(second, fresh, -1, "in the other view");
+    }
+    Release(m_view.get(), start + QPoint(30, 14));
+
+    const FreshView fresh = ShowAfresh(m_doc);
+    ExpectShownAfresh(*m_view, fresh, -1, "in the dragging view, released");
+    ExpectShownAfresh(second, fresh, -1, "in the other view, released");
+}
 
 struct EditCase {
     const char* name;
