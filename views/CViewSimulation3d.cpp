@@ -870,6 +870,11 @@ void CViewSimulation3d::BeginDrag(int id, int mode) {
     m_toolMode = mode;
     m_dragMoved = false;
     m_dragging = m_doc && m_doc->GetBodyCopyById(id, m_dragStart) == 0;
+    if (m_doc) {
+        const CSimulation& engine = m_doc->GetSimulation();
+        m_dragFrameOrigin = engine.GetFrameOrigin();
+        m_dragFrameVelocity = engine.GetFrameVelocity();
+    }
 }
 
 void CViewSimulation3d::EndDrag() {
@@ -937,7 +942,12 @@ bool CViewSimulation3d::StartDragStep(const QPoint& client, int part, PickScene&
 
 void CViewSimulation3d::EndDragStep(const CCelestialBody& body, int hint) {
     // Straight into the working list: a drag is no edit of the initial bodies.
-    m_doc->GetSimulation().GetWorkingList().Update(body);
+    CSimulation& engine = m_doc->GetSimulation();
+    engine.GetWorkingList().Update(body);
+    if (engine.FrameDependsOn(body.GetId())) {
+        // Before anyone hears of the move, so that every view and panel reads the frame it made.
+        engine.RecomputeFrame(nullptr);
+    }
     m_dragMoved = true;
     m_doc->RefreshStatusBar();
     m_doc->UpdateAllViews(hint, &body);
@@ -950,16 +960,17 @@ void CViewSimulation3d::DragBody(const QPoint& client, bool alongZ) {
     if (!StartDragStep(client, CPicker3d::kPartBody, scene, q, body)) {
         return;
     }
-    // In the plane of constant depth through the point picked, or along z alone.
+    // In the plane of constant depth through the point picked, or along z alone, against the
+    // frame the drag began in.
     const double s = scene.distanceScale;
-    CVector3 p = body.GetPosition() - scene.frameOrigin;
+    CVector3 p = body.GetPosition() - m_dragFrameOrigin;
     if (alongZ) {
         p.z = q.z * s;
     } else {
         p.x = q.x * s;
         p.y = q.y * s;
     }
-    const CVector3 position = p + scene.frameOrigin;
+    const CVector3 position = p + m_dragFrameOrigin;
     if (!Finite(position)) {
         return;
     }
@@ -974,18 +985,18 @@ void CViewSimulation3d::DragVelocity(const QPoint& client, bool alongZ) {
     if (!StartDragStep(client, CPicker3d::kPartVelocity, scene, q, body)) {
         return;
     }
-    // The handle follows the mouse: its tip in scene units, relative to the picture's frame.
+    // The handle follows the mouse: its tip in scene units, relative to the frame the drag began in.
     const double s = scene.distanceScale;
     const double sv = scene.velocityScale;
-    const CVector3 r = (body.GetPosition() - scene.frameOrigin) * (1.0 / s);
-    CVector3 t = r + (body.GetVelocity() - scene.frameVelocity) * (1.0 / sv);
+    const CVector3 r = (body.GetPosition() - m_dragFrameOrigin) * (1.0 / s);
+    CVector3 t = r + (body.GetVelocity() - m_dragFrameVelocity) * (1.0 / sv);
     if (alongZ) {
         t.z = q.z;
     } else {
         t.x = q.x;
         t.y = q.y;
     }
-    const CVector3 velocity = (t - r) * sv + scene.frameVelocity;
+    const CVector3 velocity = (t - r) * sv + m_dragFrameVelocity;
     if (!Finite(velocity)) {
         return;
     }

@@ -263,6 +263,10 @@ private:
     std::vector<CPicker3d::Sphere> m_pickSpheres; // scratch of PickAt
     double m_pickDepth = 0.5;                     // window depth; see GetPickDepth
     CCelestialBody m_dragStart;                   // the dragged body as the drag found it
-    bool m_dragMoved = false;                     // the drag has changed the body
-    bool m_dragging = false;                      // m_dragStart belongs to a drag in progress
+    // The frame when the drag began, m and m/s: every picture recomputes the frame, which may move
+    // with what is dragged, but the pointer keeps measuring against this one.
+    CVector3 m_dragFrameOrigin;
+    CVector3 m_dragFrameVelocity;
+    bool m_dragMoved = false; // the drag has changed the body
+    bool m_dragging = false;  // m_dragStart belongs to a drag in progress
 };

@@ -266,6 +266,85 @@ TEST_F(View3dInteraction, AVelocityDragPutsTheHandleUnderTheMouse) {
     EXPECT_EQ(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 0);
 }
 
+struct FrameDragCase {
+    const char* name;
+    bool velocity; // the handle is dragged, or the body
+    int frameMode;
+    bool followsDragged; // in mode 2: the frame follows the dragged body, or another
+};
+
+// When the frame depends on what is dragged (the centre of mass, or the body the frame follows)
+// every picture moves the frame. The pointer still measures against the frame the drag began in:
+// held still, it keeps the body or velocity where its first move put it.
+TEST_F(View3dInteraction, APointerHeldStillKeepsTheDragWhereItIsInEveryFrame) {
+    for (const FrameDragCase& c : {FrameDragCase{"body, centre of mass", false, 1, false},
+                                   FrameDragCase{"body, the frame follows it", false, 2, true},
+                                   FrameDragCase{"body, the frame follows another", false, 2, false},
+                                   FrameDragCase{"body, absolute", false, 0, false},
+                                   FrameDragCase{"velocity, centre of mass", true, 1, false},
+                                   FrameDragCase{"velocity, the frame follows another", true, 2, false},
+                                   FrameDragCase{"velocity, absolute", true, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        SetScales(1.0, 2.0); // m/s per unit
+        // Masses 1, 2 and 1: the centre of mass takes a quarter of what the first body does.
+        CCelestialBody dragged = MakeBody3d(CVector3(1, -1, 0), kCoreRed, 0.5, true, CVector3(6, 2, 4));
+        dragged.SetMass(1.0);
+        dragged.SetShowVelocity(1);
+        CCelestialBody heavy = MakeBody3d(CVector3(-4, 2, -2), kCoreBrown, 0.5, true, CVector3(-2, 2, 0));
+        heavy.SetMass(2.0);
+        CCelestialBody light = MakeBody3d(CVector3(3, 3, -4), kCoreBrown, 0.5, true, CVector3(0, -4, 0));
+        light.SetMass(1.0);
+        const int id = Insert(dragged);
+        const int heavyId = Insert(heavy);
+        const int lightId = Insert(light);
+        m_doc->SetReferenceFrame(c.frameMode, c.followsDragged ? id : lightId);
+        Redraw();
+        const CVector3 origin = m_doc->GetFrameOrigin();
+        const CVector3 frameVelocity = m_doc->GetSimulation().GetFrameVelocity();
+        const CCelestialBody start = Body(id);
+        const CVector3 r = start.GetPosition() - origin; // scene units at 1 m per unit
+        const CVector3 handle = r + (start.GetVelocity() - frameVelocity) * 0.5;
+        const QPoint from = PixelOf(c.velocity ? handle : r);
+        const QPoint to = from + QPoint(25, -15);
+
+        viewmouse::Press(m_view.get(), from);
+        if (!c.velocity) {
+            // A body's drag starts with the first move after the press.
+            viewmouse::Send(m_view.get(), QEvent::MouseMove, from + QPoint(1, 0), Qt::NoButton,
+                            Qt::LeftButton);
+        }
+        ASSERT_EQ(m_view->GetToolMode(),
+                  c.velocity ? CRuvo01View::kToolDragVelocity : CRuvo01View::kToolDragBody);
+        const CVector3 q = Unprojected(to, m_view->GetPickDepth());
+        for (int move = 0; move < 4; ++move) {
+            SCOPED_TRACE(testing::Message() << "move " << move);
+            viewmouse::Send(m_view.get(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            // Each picture recomputes the frame, as the repaint after every move does.
+            Redraw();
+            const CCelestialBody now = Body(id);
+            if (c.velocity) {
+                const CVector3 v = now.GetVelocity();
+                EXPECT_NEAR(v.x, (q.x - r.x) * 2.0 + frameVelocity.x, 1e-9);
+                EXPECT_NEAR(v.y, (q.y - r.y) * 2.0 + frameVelocity.y, 1e-9);
+                EXPECT_NEAR(v.z, start.GetVelocity().z, 1e-9);
+                EXPECT_EQ(now.GetPosition(), start.GetPosition());
+            } else {
+                const CVector3 p = now.GetPosition();
+                EXPECT_NEAR(p.x, q.x + origin.x, 1e-9);
+                EXPECT_NEAR(p.y, q.y + origin.y, 1e-9);
+                EXPECT_NEAR(p.z, start.GetPosition().z, 1e-9);
+                EXPECT_EQ(now.GetVelocity(), start.GetVelocity());
+            }
+        }
+        viewmouse::Release(m_view.get(), to);
+        EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
+        m_doc->SetReferenceFrame(0, -1);
+        for (const int body : {id, heavyId, lightId}) {
+            m_doc->DeleteBody(body);
+        }
+    }
+}
+
 TEST_F(View3dInteraction, MovesAfterAPressOnNothingDragNothing) {
     const int id = Insert(MakeBody3d(CVector3(0, 0, 0), kCoreRed, 1.0, true));
     Redraw();
