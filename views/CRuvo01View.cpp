@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegion>
 #include <QTimer>
 
 #include <chrono>
@@ -477,10 +478,15 @@ void CRuvo01View::paintEvent(QPaintEvent*) {
     }
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        // The picture is in device pixels; the widget paints in logical ones. Only what it does
+        // not cover is filled black (a picture drawn before the widget grew): filling the whole
+        // widget under it cost a quarter of a repaint.
+        const QSizeF logical = QSizeF(picture.size()) / devicePixelRatioF();
+        const QRect covered(0, 0, int(logical.width()), int(logical.height()));
+        for (const QRect& bare : QRegion(rect()).subtracted(covered)) {
+            painter.fillRect(bare, Qt::black);
+        }
         if (!picture.isNull()) {
-            // The picture is in device pixels; the widget paints in logical ones.
-            const QSizeF logical = QSizeF(picture.size()) / devicePixelRatioF();
             painter.drawImage(QRectF(QPointF(0, 0), logical), picture);
         }
     }

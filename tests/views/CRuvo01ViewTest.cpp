@@ -181,6 +181,30 @@ TEST_F(DisplayLoopThreads, WidgetShowsThePublishedPictureWhileTheLoopRuns) {
     EXPECT_EQ(after.pixel(15, 370), qRgb(200, 200, 200));
 }
 
+// A run's picture drawn before the widget grew covers only part of it: the rest shows black,
+// and the picture itself is shown as drawn.
+TEST_F(DisplayLoopThreads, TheWidgetBeyondAnEarlierRunPictureIsBlack) {
+    std::thread display([&] { m_view->DisplayLoop(m_doc.GetStateBuffer()); });
+    Produce(1, false);
+    for (int i = 0; i < 30000 && m_view->GetStatesDrawn() < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(m_view->GetStatesDrawn(), 1);
+    QApplication::processEvents();
+    m_window->resize(520, 480);
+    m_view->setGeometry(0, 0, 520, 480);
+    // Rendered over white without the window's background, so only the paint itself shows.
+    QImage shown(m_view->size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    m_view->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(shown.pixel(260, 280), qRgb(255, 0, 0)) << "the run's picture is shown";
+    for (const QPoint& p : {QPoint(450, 100), QPoint(100, 450), QPoint(510, 470), QPoint(400, 400)}) {
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0)) << p.x() << ", " << p.y();
+    }
+    Produce(1, true);
+    display.join();
+}
+
 TEST_F(DisplayLoopThreads, AnAbortFreesADisplayThreadThatWaitsForTheViewLock) {
     // Another thread holds the view lock, as a handler would that is itself stuck behind the
     // run; it lets go only when told to, or after a long watchdog.
