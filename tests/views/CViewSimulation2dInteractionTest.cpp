@@ -6,6 +6,7 @@
 #include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
 #include "support/CountingHost.h"
+#include "support/Measures.h"
 #include "support/RecordingSink.h"
 #include "support_ui/ViewMouse.h"
 
@@ -66,14 +67,17 @@ protected:
         m_view.reset();
     }
 
+    // Arrows of 1000 m/s per pixel.
+    void SetArrowScale() { ASSERT_EQ(m_doc.SetVelocityScale(MeasureIn<CVelocityMeasure>(0, 1000.0)), 0); }
     // A position that lands on plane point (x, y) in the absolute frame.
     CVector3 AtPlane(double x, double y, double worldY = 0.0) const {
         return CVector3(x * m_scale, worldY, y * m_scale);
     }
-    int Insert(const CVector3& position, int colour, const CVector3& velocity = CVector3(), int arrow = 0) {
+    int Insert(const CVector3& position, int colour, const CVector3& velocity = CVector3(), int arrow = 0,
+               double mass = 2.0e24) {
         CCelestialBody body;
         body.SetName("Cuerpo");
-        body.SetMass(2.0e24);
+        body.SetMass(mass);
         body.SetRadius(1.0e3);
         body.SetPosition(position);
         body.SetVelocity(velocity);
@@ -117,10 +121,7 @@ class View2dTipDragTest : public View2dDragTest, public ::testing::WithParamInte
 TEST_P(View2dTipDragTest, TipDragSetsTheVelocityTheArrowShowsRelativeToTheFrame) {
     const bool hoverFirst = GetParam();
     {
-        CVelocityMeasure perPixel;
-        perPixel.SetUnit(0); // m/s
-        perPixel.SetValue(1000.0);
-        ASSERT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+        SetArrowScale();
         const CVector3 frameVelocity(3000.0, 500.0, -2000.0);
         const int frame = Insert(AtPlane(0, 0), kBlue, frameVelocity);
         ASSERT_EQ(m_doc.SetReferenceFrame(2, frame), 0);
@@ -264,22 +265,11 @@ class View2dVelocityDragFrameTest : public View2dDragTest, public ::testing::Wit
 
 TEST_P(View2dVelocityDragFrameTest, EveryArrowFollowsTheFrameTheDraggedVelocityMoves) {
     const FrameCase& c = GetParam();
-    CVelocityMeasure perPixel;
-    perPixel.SetUnit(0); // m/s
-    perPixel.SetValue(1000.0);
-    ASSERT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+    SetArrowScale();
     // Masses 1, 2 and 1 kg: the centre of mass takes a quarter of the dragged velocity, in whole
     // pixels for the moves below.
     const auto insert = [this](const CVector3& at, double mass, const CVector3& velocity, int colour) {
-        CCelestialBody body;
-        body.SetName("Cuerpo");
-        body.SetMass(mass);
-        body.SetRadius(1.0e3);
-        body.SetPosition(at);
-        body.SetVelocity(velocity);
-        body.SetColour(colour);
-        body.SetShowVelocity(1);
-        return m_doc.InsertBody(body);
+        return Insert(at, colour, velocity, 1, mass);
     };
     const CVector3 startVelocity(8000.0, 300.0, 4000.0);
     const int dragged = insert(AtPlane(0, 0), 1.0, startVelocity, kRed);
@@ -387,20 +377,9 @@ struct ThreeBodies {
 class View2dFrameMovesTest : public View2dDragTest, public ::testing::WithParamInterface<FrameCase> {
 protected:
     ThreeBodies InsertThree() {
-        CVelocityMeasure perPixel;
-        perPixel.SetUnit(0); // m/s
-        perPixel.SetValue(1000.0);
-        EXPECT_EQ(m_doc.SetVelocityScale(perPixel), 0);
+        SetArrowScale();
         const auto insert = [this](const CVector3& at, double mass, const CVector3& velocity, int colour) {
-            CCelestialBody body;
-            body.SetName("Cuerpo");
-            body.SetMass(mass);
-            body.SetRadius(1.0e3);
-            body.SetPosition(at);
-            body.SetVelocity(velocity);
-            body.SetColour(colour);
-            body.SetShowVelocity(1);
-            return m_doc.InsertBody(body);
+            return Insert(at, colour, velocity, 1, mass);
         };
         ThreeBodies three;
         three.first = insert(AtPlane(10, -20, 2.0e9), 1.0, CVector3(8000.0, 300.0, 4000.0), kRed);
