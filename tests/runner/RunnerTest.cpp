@@ -538,9 +538,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"UnknownExample", {"--example", "galaxia", "--out", "DIR/out.rvm"}, "galaxia"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.label); });
 
-TEST_F(RunnerTest, TooManyBodiesIsABadInputFile) {
-    std::string text = "1.000 2\n0.005 4\n1.500 7\n1001\n";
-    for (int i = 0; i < 1001; ++i) {
+// A scenario of count bodies of 1 kg, body i at (i, 0, 0) m, each record good on its own.
+std::string ManyBodies(int count) {
+    std::string text = "1.000 2\n0.005 4\n1.500 7\n" + std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i) {
         // Appended piece by piece: g++ 12 warns falsely about a chain of string additions here.
         const std::string number = std::to_string(i);
         text += "C";
@@ -549,8 +550,12 @@ TEST_F(RunnerTest, TooManyBodiesIsABadInputFile) {
         text += number;
         text += ".000 0.000 0.000\n0.000 0.000 0.000\n65280\n";
     }
+    return text;
+}
+
+TEST_F(RunnerTest, TooManyBodiesIsABadInputFile) {
     const std::string input = m_folder.Path("grande.rvm");
-    WriteText(input, text);
+    WriteText(input, ManyBodies(1001));
     const RunResult result = RunRunner(m_folder, {input, "--steps", "1"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("Cuerpo no insertado."), std::string::npos) << result.err;
@@ -594,17 +599,8 @@ TEST_F(RunnerTest, TwoBodiesCloserThanAnyPullRunOn) {
 
 // Thousands of records that do not fit are still read and checked, but said in one line.
 TEST_F(RunnerTest, RecordsThatDoNotFitAreToldInOneLine) {
-    std::string text = "1.000 2\n0.005 4\n1.500 7\n3000\n";
-    for (int i = 0; i < 3000; ++i) {
-        const std::string number = std::to_string(i);
-        text += "C";
-        text += number;
-        text += "\n1.000000e+00\n1.000\n";
-        text += number;
-        text += ".000 0.000 0.000\n0.000 0.000 0.000\n65280\n";
-    }
     const std::string input = m_folder.Path("enorme.rvm");
-    WriteText(input, text);
+    WriteText(input, ManyBodies(3000));
     const RunResult result = RunRunner(m_folder, {input, "--steps", "1"});
     EXPECT_EQ(result.exitCode, 2);
     ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 400);

@@ -41,18 +41,6 @@ std::vector<std::string> FileLines(const std::string& path) {
 
 class CMainFrameBuildScenario : public AppTest {
 protected:
-    template <typename Dialog> void WithDialog(int command, const std::function<void(Dialog&)>& act) {
-        bool acted = false;
-        ModalResponder responder;
-        responder.OnDialog([&](QDialog* dialog) {
-            auto* ours = qobject_cast<Dialog*>(dialog);
-            ASSERT_NE(ours, nullptr);
-            acted = true;
-            act(*ours);
-        });
-        Trigger(command);
-        ASSERT_TRUE(acted) << "the dialog never showed";
-    }
     static void Set(QWidget& dialog, int id, const char* text) {
         dialog.findChild<QLineEdit*>(CDialogUnits::ControlName(id))->setText(QString::fromUtf8(text));
     }

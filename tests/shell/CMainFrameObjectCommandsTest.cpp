@@ -90,19 +90,6 @@ protected:
         InsertNamed("Tierra", 1.496e11);
         InsertNamed("Marte", -2.2794e11);
     }
-    // Runs command while act() is done in the dialog of type Dialog it opens modally.
-    template <typename Dialog> void WithDialog(int command, const std::function<void(Dialog&)>& act) {
-        bool acted = false;
-        ModalResponder responder;
-        responder.OnDialog([&](QDialog* dialog) {
-            auto* ours = qobject_cast<Dialog*>(dialog);
-            ASSERT_NE(ours, nullptr);
-            acted = true;
-            act(*ours);
-        });
-        Trigger(command);
-        EXPECT_TRUE(acted) << "the dialog never showed";
-    }
     static QLineEdit* Edit(QWidget& dialog, int id) {
         return dialog.findChild<QLineEdit*>(CDialogUnits::ControlName(id));
     }

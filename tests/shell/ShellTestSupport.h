@@ -222,6 +222,19 @@ protected:
     CSimulation& Engine() const { return m_app->GetDocument()->GetSimulation(); }
     QString Path(const QString& name) const { return m_folder.filePath(name); }
     void Trigger(int command) const { Frame()->GetAction(command)->trigger(); }
+    // Runs command while act() is done in the dialog of type Dialog it opens modally.
+    template <typename Dialog> void WithDialog(int command, const std::function<void(Dialog&)>& act) {
+        bool acted = false;
+        ModalResponder responder;
+        responder.OnDialog([&](QDialog* dialog) {
+            auto* ours = qobject_cast<Dialog*>(dialog);
+            ASSERT_NE(ours, nullptr);
+            acted = true;
+            act(*ours);
+        });
+        Trigger(command);
+        EXPECT_TRUE(acted) << "the dialog never showed";
+    }
     bool Enabled(int command) const { return Frame()->GetAction(command)->isEnabled(); }
     QString Pane(int pane) const { return Frame()->GetPaneText(pane); }
 
