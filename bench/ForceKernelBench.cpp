@@ -51,8 +51,9 @@ void ForceSizes(benchmark::internal::Benchmark* b) {
             b->Args({count, 1, instructions});
         }
     }
-    for (int count : {150, 300, 1000}) {
-        for (int threads : {1, 8, bench::AllThreads(), 0}) {
+    // The automatic count (0) beside every fixed count it could have chosen.
+    for (int count : {50, 150, 300, 1000}) {
+        for (int threads : {1, 2, 4, 8, 12, bench::AllThreads(), 0}) {
             b->Args({count, threads, -1});
         }
     }
