@@ -40,6 +40,8 @@ constexpr double kSafety = 0.25;
 // acceleration, or once it has stopped improving: round-off then dominates.
 constexpr double kCorrectorTolerance = 1e-16;
 constexpr int kMaxCorrections = 12;
+// The sub-step per unit of the shortest dynamical time: (7! kTolerance)^(1/7), about 0.175.
+const double kStepPerTime = std::pow(5040.0 * CGaussRadauIntegrator::kTolerance, 1.0 / 7.0);
 
 // The acceleration over a sub-step of length dt, with h = t / dt in [0, 1], is
 //   a(h) = a0 + b0 h + b1 h^2 + ... + b6 h^7 = a0 + sum_k g_k (h - h_0) ... (h - h_{k-1}),
@@ -342,6 +344,39 @@ struct CGaussRadauIntegrator::Work {
         }
     }
 
+    // The shortest dynamical time of any body, over the attempt's length, from the acceleration,
+    // jerk and snap that the expansion gives at the attempt's end (Pham, Rein & Spiegel 2024):
+    //   tau^2 = 2 |a|^2 / (|a'|^2 + |a| |a''|).
+    // These derivatives come from the low terms of the expansion, so unlike the last term alone
+    // they stay far above round-off when bodies pass close to each other far from the origin.
+    // NaN when the expansion failed; infinity when nothing pulls.
+    double ShortestTimeOverLength(int count) const {
+        double shortest = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < count; ++i) {
+            double a2 = 0.0, j2 = 0.0, s2 = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const int k = c * stride + i;
+                double a = a0[k], jerk = 0.0, snap = 0.0;
+                for (int m = 0; m < kTerms; ++m) {
+                    a += b[m][k];
+                    jerk += (m + 1) * b[m][k];
+                    snap += (m + 1) * m * b[m][k];
+                }
+                a2 += a * a;
+                j2 += jerk * jerk;
+                s2 += snap * snap;
+            }
+            const double below = j2 + std::sqrt(a2 * s2);
+            if (std::isnan(below) || std::isnan(a2)) {
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            if (below > 0.0) {
+                shortest = std::min(shortest, std::sqrt(2.0 * a2 / below));
+            }
+        }
+        return shortest;
+    }
+
     // ---- The serial path: each node's pairs on the calling thread, whose follow-up only
     // collects the pulls, then the same updates as loops over every component.
 
@@ -640,16 +675,24 @@ int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) 
             w.evaluations += kTerms;
         }
 
-        // The size the last term allows: it scales as the seventh power of the sub-step.
+        // The size the error allows, by the larger of two estimates. The last term of the
+        // expansion scales as the seventh power of the sub-step (Rein & Spiegel 2015), but
+        // round-off puts a floor under it when bodies pass close far from the origin, and the
+        // control would then shrink the sub-step forever. The shortest dynamical time gives
+        // an error of about (length / tau)^7 / 7! from far larger terms, but a body whose
+        // pull happens to vanish for a moment has a tau near zero. Each estimate is sound where
+        // the other fails.
         const double largestA = w.largestOfA;
         const double error = w.largestOfB6 / largestA;
+        const double time = w.ShortestTimeOverLength(n);
         double wanted = length / kSafety;
         if (!(largestA > 0.0)) {
             // Nothing pulls (a lone body, or bodies out of each other's reach): any size will do.
-        } else if (std::isnan(error)) {
+        } else if (std::isnan(error) || std::isnan(time)) {
             wanted = length * kSafety * kSafety; // the expansion failed: try much shorter
         } else if (error > 0.0) {
-            wanted = std::min(wanted, length * std::pow(kTolerance / error, 1.0 / 7.0));
+            const double byLastTerm = length * std::pow(kTolerance / error, 1.0 / 7.0);
+            wanted = std::min(wanted, std::max(byLastTerm, length * kStepPerTime * time));
         }
         if (wanted < kSafety * length) {
             proposal = wanted; // rejected: the start and its accelerations stay

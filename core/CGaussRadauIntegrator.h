@@ -22,8 +22,7 @@ public:
     static constexpr int kStepTooSmall = 1;
     static constexpr int kMaxSubSteps = 10000;
     static constexpr double kMinSubStepFraction = 1e-9;
-    // Relative size of the last term of the expansion that a sub-step may leave: below about
-    // 1e-10 the round-off of the sums outgrows the term and the control stalls.
+    // Relative error of the expansion that a sub-step may leave.
     static constexpr double kTolerance = 1e-9;
 
     CGaussRadauIntegrator();

@@ -154,6 +154,32 @@ TEST(CGaussRadauIntegrator, SunEarthMoonConvergesOnItself) {
     EXPECT_LT(Drift(start, coarse), 1e-14);
 }
 
+TEST(CGaussRadauIntegrator, CloseHyperbolicPassFarFromTheOriginIsCrossedAsAtTheOrigin) {
+    // Two stars of a cluster's outskirts, 590 AU out, pass within 5.8e6 km of each other. There a
+    // position's last bit is 1.6 cm, and the round-off of the expansion's last term alone would
+    // shrink the sub-step until the step gave up. The same pass at the origin is the reference.
+    const CVector3 far(-3.94e13, 1.81e12, -7.81e13);
+    const CVector3 apart(-1.651e10, -5.522e10, 2.765e10);
+    const CVector3 closing(5.358e4, 8.374e4, -6.167e4);
+    const double m1 = 3.44e30, m2 = 1.39e30;
+    const auto pass = [&](const CVector3& centre) {
+        const double f1 = m2 / (m1 + m2), f2 = m1 / (m1 + m2);
+        return std::vector<CCelestialBody>{MakeBody(0, m1, centre + apart * f1, closing * f1),
+                                           MakeBody(1, m2, centre - apart * f2, closing * (-f2))};
+    };
+    const std::vector<CCelestialBody> start = pass(far);
+    const std::vector<CCelestialBody> end = Integrate(start, 36000.0, 68);
+    const std::vector<CCelestialBody> atOrigin = Integrate(pass(CVector3()), 36000.0, 68);
+    ASSERT_EQ(end.size(), 2u);
+    const CVector3 r = end[1].GetPosition() - end[0].GetPosition();
+    const CVector3 reference = atOrigin[1].GetPosition() - atOrigin[0].GetPosition();
+    EXPECT_LT((r - reference).Length() / reference.Length(), 1e-9);
+    EXPECT_GT(r.Length(), apart.Length()); // well past the pericentre and on its way out
+    // Out there the energy itself is known to a few parts in 1e12 only.
+    EXPECT_LT(Drift(start, end), 1e-10);
+    EXPECT_LT(Drift(pass(CVector3()), atOrigin), 1e-13);
+}
+
 TEST(CGaussRadauIntegrator, FigureEightReturnsAfterTenPeriods) {
     // Three equal masses on the figure-eight orbit (Chenciner & Montgomery 2000), in units where
     // G m = 1 m^3 s^-2.
