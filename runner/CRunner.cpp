@@ -515,7 +515,7 @@ int CRunner::RunScenario(const CRunnerOptions& options) {
         return InterruptedExit();
     }
     int status = WriteOutputs(options, csv, *doc);
-    // The outputs are complete: from now on a signal ends the process at once, with 130, so none
+    // The outputs are complete: from now on a signal ends the process at once, with 128+n, so none
     // can slip in after the last look at the flag. One taken while they were written counts too.
     g_outputs.store(kOutputWritten);
     if (g_interrupted.load()) {

@@ -249,7 +249,8 @@ std::string CRunnerOptions::Usage() {
            "Los números llevan punto decimal sea cual sea el idioma del sistema. Las salidas se escriben\n"
            "en un fichero temporal de la misma carpeta y solo se renombran al completarse.\n"
            "Código de salida: 0 bien; 1 fallo de la ejecución o al escribir una salida; 2 opción o\n"
-           "fichero de entrada no válidos; 130 interrumpido.\n";
+           "fichero de entrada no válidos; 128+n interrumpido por la señal n (130 con Ctrl+C, 143\n"
+           "con SIGTERM).\n";
 }
 
 std::string CRunnerOptions::VersionText() {
