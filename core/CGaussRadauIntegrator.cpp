@@ -461,6 +461,48 @@ struct CGaussRadauIntegrator::Work {
         }
     }
 
+    // The size the error allows after a sub-step of length, by the larger of two estimates;
+    // below kSafety * length the sub-step is rejected. The last term of the expansion scales as
+    // the seventh power of the sub-step (Rein & Spiegel 2015), but round-off puts a floor under
+    // it when bodies pass close far from the origin, and the control would then shrink the
+    // sub-step forever. The shortest dynamical time gives an error of about (length / tau)^7 / 7!
+    // from far larger terms, but a body whose pull happens to vanish for a moment has a tau near
+    // zero. Each estimate is sound where the other fails.
+    double WantedLength(double length, int count) const {
+        const double error = largestOfB6 / largestOfA;
+        const double time = ShortestTimeOverLength(count);
+        double wanted = length / kSafety;
+        if (!(largestOfA > 0.0)) {
+            // Nothing pulls (a lone body, or bodies out of each other's reach): any size will do.
+        } else if (std::isnan(error) || std::isnan(time)) {
+            wanted = length * kSafety * kSafety; // the expansion failed: try much shorter
+        } else if (error > 0.0) {
+            const double byLastTerm = length * std::pow(kTolerance / error, 1.0 / 7.0);
+            wanted = std::min(wanted, std::max(byLastTerm, length * kStepPerTime * time));
+        }
+        return wanted;
+    }
+
+    // The two of count bodies closest to each other at the start of the sub-step.
+    void FindClosestPair(int count) {
+        double closest = std::numeric_limits<double>::infinity();
+        closestFirst = 0;
+        closestSecond = count > 1 ? 1 : 0;
+        for (int i = 0; i < count; ++i) {
+            for (int j = i + 1; j < count; ++j) {
+                const double dx = x0[i] - x0[j];
+                const double dy = x0[stride + i] - x0[stride + j];
+                const double dz = x0[2 * stride + i] - x0[2 * stride + j];
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 < closest) {
+                    closest = d2;
+                    closestFirst = i;
+                    closestSecond = j;
+                }
+            }
+        }
+    }
+
     double* block = nullptr;
     int stride = 8;
     double* x0 = nullptr; // positions and velocities at the start of the sub-step
@@ -570,6 +612,121 @@ int CGaussRadauIntegrator::GetClosestPair(int& first, int& second) const {
     return 0;
 }
 
+template <typename FirstPass, typename NextPass>
+int CGaussRadauIntegrator::RunSubSteps(double dt, const FirstPass& firstPass, const NextPass& nextPass,
+                                       int threads, CIntegrator::StepObserver* observer) {
+    Work& w = *m_work;
+    w.needStart = true;
+    w.firstOfStep = true;
+    double done = 0.0;
+    double proposal = w.nextLength > 0.0 ? w.nextLength : dt;
+    bool pendingAccept = false; // the last accepted sub-step's end is still to be taken over
+    int attempts = 0;
+    for (;;) {
+        if (++attempts > kMaxSubSteps || !(proposal >= kMinSubStepFraction * dt)) {
+            break;
+        }
+        // The sub-step to try: the proposal, or what is left of the step, in one piece when it
+        // fits and in two halves when it would leave a sliver.
+        const double remaining = dt - done;
+        double length = proposal;
+        bool last = false;
+        if (length >= remaining) {
+            length = remaining;
+            last = true;
+        } else if (2.0 * length > remaining) {
+            length = remaining / 2.0;
+        }
+        const bool clamped = length < proposal;
+        w.SetAttempt(length);
+
+        firstPass(pendingAccept);
+        pendingAccept = false;
+        w.evaluations += (w.needStart ? 1 : 0) + kTerms;
+        w.needStart = false;
+        w.firstOfStep = false;
+        double previous = std::numeric_limits<double>::infinity();
+        for (int iteration = 1; iteration < kMaxCorrections; ++iteration) {
+            const double change = w.largestOfChange / w.largestOfA;
+            if (!(change >= kCorrectorTolerance) || (iteration > 2 && change >= previous)) {
+                break;
+            }
+            previous = change;
+            nextPass();
+            w.evaluations += kTerms;
+        }
+
+        const double wanted = w.WantedLength(length, m_count);
+        if (wanted < kSafety * length) {
+            proposal = wanted; // rejected: the start and its accelerations stay
+            continue;
+        }
+
+        pendingAccept = true;
+        w.acceptDt = length;
+        w.KeepExpansion();
+        w.haveLast = true;
+        w.lastLength = length;
+        ++w.subSteps;
+        // A sub-step cut short to land on the end says little about the size the motion allows.
+        proposal = clamped ? std::max(wanted, proposal) : wanted;
+        w.needStart = true;
+        if (last) {
+            w.nextLength = proposal;
+            FinishStep(threads, observer);
+            return 0;
+        }
+        done += length;
+    }
+
+    return GiveUp(pendingAccept);
+}
+
+void CGaussRadauIntegrator::FinishStep(int threads, CIntegrator::StepObserver* observer) {
+    Work& w = *m_work;
+    const int n = m_count;
+    CCelestialBody* slots = m_slots.data();
+    const auto accept = [&w](int i) { w.BodyAccept(i); };
+    const int stride = w.stride;
+    const auto finish = [&, stride](int i) {
+        const CCelestialBody& body = slots[i];
+        const CIntegrator::StartState start{
+            body.GetPosition(), body.GetVelocity(),
+            CVector3(w.aStart[i], w.aStart[stride + i], w.aStart[2 * stride + i]),
+            -CForceKernel::kG * body.GetMass() * w.potential[i]};
+        slots[i].SetPosition(CVector3(w.x0[i], w.x0[stride + i], w.x0[2 * stride + i]));
+        slots[i].SetVelocity(CVector3(w.v0[i], w.v0[stride + i], w.v0[2 * stride + i]));
+        slots[i].SetAcceleration(start.acceleration);
+        slots[i].SetPotentialEnergy(start.potentialEnergy);
+        if (observer != nullptr) {
+            observer->BodyStepped(i, start, slots[i]);
+        }
+    };
+    if (threads == 1) {
+        w.SerialAccept(n);
+        for (int i = 0; i < n; ++i) {
+            finish(i);
+        }
+    } else {
+        w.kernel.RunPhases(threads, n, accept, finish);
+    }
+}
+
+int CGaussRadauIntegrator::GiveUp(bool pendingAccept) {
+    Work& w = *m_work;
+    // The pair closest where the step stopped, and the slots as the step found them.
+    if (pendingAccept) {
+        w.SerialAccept(m_count);
+    }
+    w.FindClosestPair(m_count);
+    const int first = w.closestFirst;
+    const int second = w.closestSecond;
+    Reset();
+    w.closestFirst = first;
+    w.closestSecond = second;
+    return kStepTooSmall;
+}
+
 int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) {
     const int n = m_count;
     if (n == 0) {
@@ -635,134 +792,5 @@ int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) 
         w.GatherLargest(n);
     };
 
-    w.needStart = true;
-    w.firstOfStep = true;
-    double done = 0.0;
-    double proposal = w.nextLength > 0.0 ? w.nextLength : dt;
-    bool pendingAccept = false; // the last accepted sub-step's end is still to be taken over
-    int attempts = 0;
-    for (;;) {
-        if (++attempts > kMaxSubSteps || !(proposal >= kMinSubStepFraction * dt)) {
-            break;
-        }
-        // The sub-step to try: the proposal, or what is left of the step, in one piece when it
-        // fits and in two halves when it would leave a sliver.
-        const double remaining = dt - done;
-        double length = proposal;
-        bool last = false;
-        if (length >= remaining) {
-            length = remaining;
-            last = true;
-        } else if (2.0 * length > remaining) {
-            length = remaining / 2.0;
-        }
-        const bool clamped = length < proposal;
-        w.SetAttempt(length);
-
-        firstPass(pendingAccept);
-        pendingAccept = false;
-        w.evaluations += (w.needStart ? 1 : 0) + kTerms;
-        w.needStart = false;
-        w.firstOfStep = false;
-        double previous = std::numeric_limits<double>::infinity();
-        for (int iteration = 1; iteration < kMaxCorrections; ++iteration) {
-            const double change = w.largestOfChange / w.largestOfA;
-            if (!(change >= kCorrectorTolerance) || (iteration > 2 && change >= previous)) {
-                break;
-            }
-            previous = change;
-            nextPass();
-            w.evaluations += kTerms;
-        }
-
-        // The size the error allows, by the larger of two estimates. The last term of the
-        // expansion scales as the seventh power of the sub-step (Rein & Spiegel 2015), but
-        // round-off puts a floor under it when bodies pass close far from the origin, and the
-        // control would then shrink the sub-step forever. The shortest dynamical time gives
-        // an error of about (length / tau)^7 / 7! from far larger terms, but a body whose
-        // pull happens to vanish for a moment has a tau near zero. Each estimate is sound where
-        // the other fails.
-        const double largestA = w.largestOfA;
-        const double error = w.largestOfB6 / largestA;
-        const double time = w.ShortestTimeOverLength(n);
-        double wanted = length / kSafety;
-        if (!(largestA > 0.0)) {
-            // Nothing pulls (a lone body, or bodies out of each other's reach): any size will do.
-        } else if (std::isnan(error) || std::isnan(time)) {
-            wanted = length * kSafety * kSafety; // the expansion failed: try much shorter
-        } else if (error > 0.0) {
-            const double byLastTerm = length * std::pow(kTolerance / error, 1.0 / 7.0);
-            wanted = std::min(wanted, std::max(byLastTerm, length * kStepPerTime * time));
-        }
-        if (wanted < kSafety * length) {
-            proposal = wanted; // rejected: the start and its accelerations stay
-            continue;
-        }
-
-        pendingAccept = true;
-        w.acceptDt = length;
-        w.KeepExpansion();
-        w.haveLast = true;
-        w.lastLength = length;
-        ++w.subSteps;
-        // A sub-step cut short to land on the end says little about the size the motion allows.
-        proposal = clamped ? std::max(wanted, proposal) : wanted;
-        w.needStart = true;
-        if (last) {
-            w.nextLength = proposal;
-            const int stride = w.stride;
-            const auto finish = [&, stride](int i) {
-                const CCelestialBody& body = slots[i];
-                const CIntegrator::StartState start{
-                    body.GetPosition(), body.GetVelocity(),
-                    CVector3(w.aStart[i], w.aStart[stride + i], w.aStart[2 * stride + i]),
-                    -CForceKernel::kG * body.GetMass() * w.potential[i]};
-                slots[i].SetPosition(CVector3(w.x0[i], w.x0[stride + i], w.x0[2 * stride + i]));
-                slots[i].SetVelocity(CVector3(w.v0[i], w.v0[stride + i], w.v0[2 * stride + i]));
-                slots[i].SetAcceleration(start.acceleration);
-                slots[i].SetPotentialEnergy(start.potentialEnergy);
-                if (observer != nullptr) {
-                    observer->BodyStepped(i, start, slots[i]);
-                }
-            };
-            if (serial) {
-                w.SerialAccept(n);
-                for (int i = 0; i < n; ++i) {
-                    finish(i);
-                }
-            } else {
-                w.kernel.RunPhases(threads, n, accept, finish);
-            }
-            return 0;
-        }
-        done += length;
-    }
-
-    // Given up: the pair closest where the step stopped, and the slots as the step found them.
-    if (pendingAccept) {
-        w.SerialAccept(n);
-    }
-    const int stride = w.stride;
-    double closest = std::numeric_limits<double>::infinity();
-    w.closestFirst = 0;
-    w.closestSecond = n > 1 ? 1 : 0;
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = w.x0[i] - w.x0[j];
-            const double dy = w.x0[stride + i] - w.x0[stride + j];
-            const double dz = w.x0[2 * stride + i] - w.x0[2 * stride + j];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < closest) {
-                closest = d2;
-                w.closestFirst = i;
-                w.closestSecond = j;
-            }
-        }
-    }
-    const int first = w.closestFirst;
-    const int second = w.closestSecond;
-    Reset();
-    w.closestFirst = first;
-    w.closestSecond = second;
-    return kStepTooSmall;
+    return RunSubSteps(dt, firstPass, nextPass, threads, observer);
 }

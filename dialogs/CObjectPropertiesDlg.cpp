@@ -129,20 +129,18 @@ void CObjectPropertiesDlg::CreateControls() {
     m_numbers[kNumRadius].edit = edit(kRadius, 99, 46, 57, 12);
     m_radiusCombo = combo(new CDistanceCombo(this), kRadiusUnit, 158, 46, 48);
 
-    label("x", 17, 82, 8, 8);
-    m_numbers[kNumX].edit = edit(kX, 30, 81, 49, 12);
-    label("y", 84, 82, 8, 8);
-    m_numbers[kNumY].edit = edit(kY, 96, 81, 49, 12);
-    label("z", 152, 82, 8, 8);
-    m_numbers[kNumZ].edit = edit(kZ, 162, 81, 49, 12);
+    // A row of three components: each label a pixel below the top of its box.
+    const auto components = [&](const std::array<const char*, 3>& names, const std::array<int, 3>& labelX,
+                                const std::array<int, 3>& ids, int firstNumber, int y) {
+        for (int c = 0; c < 3; ++c) {
+            label(names[c], labelX[c], y + 1, 8, 8);
+            m_numbers[firstNumber + c].edit = edit(ids[c], 30 + 66 * c, y, 49, 12);
+        }
+    };
+    components({"x", "y", "z"}, {17, 84, 152}, {kX, kY, kZ}, kNumX, 81);
     m_positionCombo = combo(new CDistanceCombo(this), kPositionUnit, 216, 81, 48);
 
-    label("Vx", 18, 120, 8, 8);
-    m_numbers[kNumVx].edit = edit(kVx, 30, 119, 49, 12);
-    label("Vy", 85, 120, 8, 8);
-    m_numbers[kNumVy].edit = edit(kVy, 96, 119, 49, 12);
-    label("Vz", 151, 120, 8, 8);
-    m_numbers[kNumVz].edit = edit(kVz, 162, 119, 49, 12);
+    components({"Vx", "Vy", "Vz"}, {18, 85, 151}, {kVx, kVy, kVz}, kNumVx, 119);
     m_velocityCombo = combo(new CVelocityCombo(this), kVelocityUnit, 216, 119, 48);
 
     m_trail = check("Rastro", kTrail, 17, 151, 37, 10);
@@ -165,6 +163,12 @@ void CObjectPropertiesDlg::CreateControls() {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     layout.Add(named(cancel, kCancel), 211, 181, 50, 14);
 
+    ConnectControls(layout, colourButton, ok, cancel);
+    m_name->setFocus();
+}
+
+void CObjectPropertiesDlg::ConnectControls(CDialogLayout& layout, QPushButton* colourButton, QPushButton* ok,
+                                           QPushButton* cancel) {
     m_numbers[kNumMass].measure = m_massCombo;
     m_numbers[kNumRadius].measure = m_radiusCombo;
     for (int i = 0; i < 3; ++i) {
@@ -200,7 +204,6 @@ void CObjectPropertiesDlg::CreateControls() {
     connect(colourButton, &QPushButton::clicked, this, &CObjectPropertiesDlg::OnColourButton);
     connect(ok, &QPushButton::clicked, this, &CObjectPropertiesDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CObjectPropertiesDlg::reject);
-    m_name->setFocus();
 }
 
 void CObjectPropertiesDlg::SetBody(const CCelestialBody& body) {

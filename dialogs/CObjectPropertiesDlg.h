@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CDialogLayout;
 class CDistanceCombo;
 class CMassCombo;
 class CMeasure;
@@ -12,6 +13,7 @@ class CVelocityCombo;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The modal "Propiedades del Objeto" dialog: one body's name, mass, radius, position, velocity,
 // options and colour. Positions and velocities are shown relative to the document's current
@@ -103,6 +105,10 @@ private:
     enum { kNumMass, kNumRadius, kNumX, kNumY, kNumZ, kNumVx, kNumVy, kNumVz, kNumCount };
 
     void CreateControls();
+    // Ties the numbers to their unit boxes, fills the boxes, fixes the dialog's size and
+    // connects the controls.
+    void ConnectControls(CDialogLayout& layout, QPushButton* colourButton, QPushButton* ok,
+                         QPushButton* cancel);
     void OnUnitChanged(CMeasure* measure, int index);
     void OnColourButton();
     void ShowColour();

@@ -384,53 +384,15 @@ int CRuvo01Doc::SetIntegratorChoice(CSimulation::IntegratorChoice choice) {
 // ---- Optional settings.
 
 const std::vector<CRuvo01Doc::OptionalSetting>& CRuvo01Doc::OptionalSettings() {
-    using Choice = CSimulation::IntegratorChoice;
-    // The integrator's values are those of ruvo-run's --integrator.
-    static const std::vector<OptionalSetting> settings = {
-        {"integrador", "rk4",
-         [](const CRuvo01Doc& doc) -> std::string {
-             return doc.GetIntegratorChoice() == Choice::kGaussRadau15 ? "radau" : "rk4";
-         },
-         [](CRuvo01Doc& doc, const std::string& value) {
-             if (value != "rk4" && value != "radau") {
-                 return -1;
-             }
-             return doc.SetIntegratorChoice(value == "radau" ? Choice::kGaussRadau15 : Choice::kRungeKutta4);
-         }},
-        {"fusionar", "no",
-         [](const CRuvo01Doc& doc) -> std::string { return doc.GetMergeOnContact() ? "si" : "no"; },
-         [](CRuvo01Doc& doc, const std::string& value) {
-             if (value != "si" && value != "no") {
-                 return -1;
-             }
-             doc.SetMergeOnContact(value == "si");
-             return 0;
-         }},
-    };
-    return settings;
+    return COptionalSettings::All();
 }
 
 std::string CRuvo01Doc::GetOptionalSetting(const std::string& key) const {
-    for (const OptionalSetting& setting : OptionalSettings()) {
-        if (key == setting.key) {
-            return setting.get(*this);
-        }
-    }
-    return {};
+    return COptionalSettings::Get(*this, key);
 }
 
 void CRuvo01Doc::ApplyOptionalSettings(const std::vector<CScenarioFile::OptionalSetting>& read) {
-    for (const OptionalSetting& setting : OptionalSettings()) {
-        // A key the file gives twice counts as given last; a key this document does not keep is
-        // a newer program's, and passed over.
-        const auto found =
-            std::find_if(read.rbegin(), read.rend(),
-                         [&](const CScenarioFile::OptionalSetting& s) { return s.key == setting.key; });
-        if (found == read.rend() || setting.set(*this, found->value) != 0) {
-            // The default is always taken: a file is read only while no run is in progress.
-            (void)setting.set(*this, setting.defaultValue);
-        }
-    }
+    COptionalSettings::Apply(*this, read);
 }
 
 bool CRuvo01Doc::GetMergeOnContact() const {
@@ -647,12 +609,7 @@ CScenarioFile::Contents CRuvo01Doc::SaveContents() const {
     // One copy under the list's lock: a step publishes its results in one exchange under that
     // lock, so during a run this is one state, and the run goes on while the file is written.
     m_engine.GetWorkingList().CopyBodiesTo(contents.bodies);
-    for (const OptionalSetting& setting : OptionalSettings()) {
-        std::string value = setting.get(*this);
-        if (value != setting.defaultValue) {
-            contents.optionalSettings.push_back({setting.key, std::move(value)});
-        }
-    }
+    contents.optionalSettings = COptionalSettings::ToWrite(*this);
     return contents;
 }
 

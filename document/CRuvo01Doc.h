@@ -8,6 +8,7 @@
 #include "document/CDocumentFiles.h"
 #include "document/CDocumentHost.h"
 #include "document/CDocumentObserver.h"
+#include "document/COptionalSettings.h"
 #include "document/CScenarioEditor.h"
 #include "document/CScenarioFile.h"
 #include "units/CDistanceMeasure.h"
@@ -116,18 +117,9 @@ public:
     CSimulation::IntegratorChoice GetIntegratorChoice() const;
     [[nodiscard]] int SetIntegratorChoice(CSimulation::IntegratorChoice choice);
 
-    // ---- Optional settings: the scenario's settings that older files do not hold. Each is one
-    // "clave=valor" line after the bodies, written only when it differs from its default, so a
-    // file with every one at its default is byte for byte what it always was, and an older
-    // reader, which stops after the bodies, still reads the rest. A file read sets each to the
-    // file's value, or to its default when the file has none (or one it does not take); "&Nuevo"
-    // keeps them, as it keeps the time step. Adding one is one entry in OptionalSettings().
-    struct OptionalSetting {
-        const char* key;          // "integrador"
-        const char* defaultValue; // what a file without the line means
-        std::string (*get)(const CRuvo01Doc& doc);
-        int (*set)(CRuvo01Doc& doc, const std::string& value); // 0, or -1 for a value it does not take
-    };
+    // ---- Optional settings: the scenario's settings that older files do not hold; see
+    // COptionalSettings.
+    using OptionalSetting = COptionalSettings::Setting;
     static const std::vector<OptionalSetting>& OptionalSettings();
     // The value a save would now write for key (its default when it is at its default), or empty
     // for a key the document does not keep.

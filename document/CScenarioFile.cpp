@@ -425,6 +425,76 @@ std::string FormatBodies(const CScenarioFile::Contents& in) {
     return text;
 }
 
+// Lines 1 to 3, the scales: all three into out, or none, with the first faulty line.
+void ReadScaleLines(CLineReader& reader, CScenarioFile::Contents& out) {
+    std::string line;
+    bool cut = false;
+    // Lines 1-3 are taken as lines whatever they hold, so the count is always looked for on line 4.
+    CTimeMeasure timeStep;
+    CDistanceMeasure distanceScale;
+    CVelocityMeasure velocityScale;
+    bool scalesOk = true;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = reader.Next(line, cut);
+        if (ok) {
+            ok = i == 0
+                     ? ReadScale(line, cut, timeStep)
+                     : (i == 1 ? ReadScale(line, cut, distanceScale) : ReadScale(line, cut, velocityScale));
+        }
+        if (!ok && scalesOk) {
+            scalesOk = false;
+            out.scalesErrorLine = i + 1;
+        }
+    }
+    out.scalesRead = scalesOk;
+    if (scalesOk) {
+        out.timeStep = timeStep;
+        out.distanceScale = distanceScale;
+        out.velocityScale = velocityScale;
+    }
+}
+
+// The count on line 4 and its records: the first CScenarioFile::kMaxKeptRecords kept, the rest
+// only checked; out.bodiesRead unless a line is faulty.
+void ReadBodyRecords(CLineReader& reader, CScenarioFile::Contents& out) {
+    std::string line;
+    bool cut = false;
+    out.bodies.clear();
+    out.bodyLines.clear();
+    out.notKeptLines.clear();
+    out.recordsNotKept = 0;
+    out.bodiesRead = false;
+    int count = 0;
+    if (!reader.Next(line, cut)) {
+        // Missing scale lines count too: the count belongs on line 4.
+        out.bodiesErrorLine = std::max(reader.LineNumber() + 1, 4);
+    } else if (!ReadIntLine(line, cut, count) || count < 0) {
+        out.bodiesErrorLine = reader.LineNumber();
+    } else {
+        out.bodiesRead = true;
+        for (int i = 0; i < count; ++i) {
+            CCelestialBody body;
+            int nameLine = 0;
+            int failedLine = 0;
+            if (!ReadRecord(reader, body, nameLine, failedLine)) {
+                out.bodiesRead = false;
+                out.bodiesErrorLine = failedLine;
+                break;
+            }
+            if (static_cast<int>(out.bodies.size()) < CScenarioFile::kMaxKeptRecords) {
+                out.bodies.push_back(body);
+                out.bodyLines.push_back(nameLine);
+            } else {
+                ++out.recordsNotKept;
+                out.notKeptLines.push_back(nameLine);
+            }
+        }
+    }
+    if (out.bodiesRead) {
+        out.bodiesErrorLine = 0;
+    }
+}
+
 } // namespace
 
 std::string CScenarioFile::FormatFixed3(double value) {
@@ -485,64 +555,8 @@ int CScenarioFile::Read(const std::string& path, Contents& out, ReadExtent exten
     std::string line;
     bool cut = false;
 
-    // Lines 1-3 are taken as lines whatever they hold, so the count is always looked for on line 4.
-    CTimeMeasure timeStep;
-    CDistanceMeasure distanceScale;
-    CVelocityMeasure velocityScale;
-    bool scalesOk = true;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = reader.Next(line, cut);
-        if (ok) {
-            ok = i == 0
-                     ? ReadScale(line, cut, timeStep)
-                     : (i == 1 ? ReadScale(line, cut, distanceScale) : ReadScale(line, cut, velocityScale));
-        }
-        if (!ok && scalesOk) {
-            scalesOk = false;
-            out.scalesErrorLine = i + 1;
-        }
-    }
-    out.scalesRead = scalesOk;
-    if (scalesOk) {
-        out.timeStep = timeStep;
-        out.distanceScale = distanceScale;
-        out.velocityScale = velocityScale;
-    }
-
-    out.bodies.clear();
-    out.bodyLines.clear();
-    out.notKeptLines.clear();
-    out.recordsNotKept = 0;
-    out.bodiesRead = false;
-    int count = 0;
-    if (!reader.Next(line, cut)) {
-        // Missing scale lines count too: the count belongs on line 4.
-        out.bodiesErrorLine = std::max(reader.LineNumber() + 1, 4);
-    } else if (!ReadIntLine(line, cut, count) || count < 0) {
-        out.bodiesErrorLine = reader.LineNumber();
-    } else {
-        out.bodiesRead = true;
-        for (int i = 0; i < count; ++i) {
-            CCelestialBody body;
-            int nameLine = 0;
-            int failedLine = 0;
-            if (!ReadRecord(reader, body, nameLine, failedLine)) {
-                out.bodiesRead = false;
-                out.bodiesErrorLine = failedLine;
-                break;
-            }
-            if (static_cast<int>(out.bodies.size()) < kMaxKeptRecords) {
-                out.bodies.push_back(body);
-                out.bodyLines.push_back(nameLine);
-            } else {
-                ++out.recordsNotKept;
-                out.notKeptLines.push_back(nameLine);
-            }
-        }
-    }
-    if (out.bodiesRead) {
-        out.bodiesErrorLine = 0;
-    }
+    ReadScaleLines(reader, out);
+    ReadBodyRecords(reader, out);
     // What an older reader would have seen decides the outcome: a fault in the lines after the
     // records, where it never looked, changes nothing of what was read.
     const bool readError = std::ferror(file) != 0;

@@ -70,72 +70,8 @@ int CRunnerOptions::Parse(const std::vector<std::string>& args, std::string& err
             value = args[++i];
         }
 
-        if (name == "--steps") {
-            if (CNumberText::ParseInteger(value, m_steps) != 0 || m_steps < 0) {
-                error = "--steps necesita un número entero de pasos, 0 o más: " + value;
-                return -1;
-            }
-        } else if (name == "--dt") {
-            if (CNumberText::ParseDouble(value, m_timeStep) != 0 || !(m_timeStep > 0.0)) {
-                error = "--dt necesita un número de segundos mayor que 0: " + value;
-                return -1;
-            }
-            m_hasTimeStep = true;
-        } else if (name == "--every") {
-            if (CNumberText::ParseInteger(value, m_every) != 0 || m_every < 1) {
-                error = "--every necesita un número entero mayor que 0: " + value;
-                return -1;
-            }
-        } else if (name == "--threads") {
-            long long threads = 0;
-            if (CNumberText::ParseInteger(value, threads) != 0 || threads < 1 || threads > kMaxThreads) {
-                error = "--threads necesita un número entero entre 1 y " + std::to_string(kMaxThreads) +
-                        ": " + value;
-                return -1;
-            }
-            m_threads = static_cast<int>(threads);
-        } else if (name == "--integrator") {
-            if (value != "rk4" && value != "radau") {
-                error = "--integrator necesita rk4 o radau: " + value;
-                return -1;
-            }
-            m_hasIntegrator = true;
-            m_gaussRadau = value == "radau";
-        } else if (name == "--cluster") {
-            long long count = 0;
-            if (CNumberText::ParseInteger(value, count) != 0 || count < 1 ||
-                count > CSimulation::kMaxBodies) {
-                error = "--cluster necesita un número de cuerpos entre 1 y " +
-                        std::to_string(CSimulation::kMaxBodies) + ": " + value;
-                return -1;
-            }
-            m_clusterCount = static_cast<int>(count);
-        } else if (name == "--seed") {
-            if (CNumberText::ParseUnsigned(value, m_seed) != 0) {
-                error = "--seed necesita un número entero sin signo: " + value;
-                return -1;
-            }
-        } else if (name == "--fecha") {
-            if (CSolarSystemEphemeris::ParseDate(value, m_date) != 0) {
-                error = "--fecha necesita una fecha AAAA-MM-DD o AAAA-MM-DDTHH:MM (UTC): " + value;
-                return -1;
-            }
-            if (CSolarSystemEphemeris::CheckDate(m_date, CSolarSystemEphemeris::Choice(), error) != 0) {
-                error = "--fecha " + value + ": " + error;
-                return -1;
-            }
-            m_hasDate = true;
-        } else if (value.empty()) {
-            error = name + " necesita un nombre no vacío";
+        if (TakeValue(name, value, error) != 0) {
             return -1;
-        } else if (name == "--csv") {
-            m_csvPath = value;
-        } else if (name == "--save") {
-            m_savePath = value;
-        } else if (name == "--out") {
-            m_outPath = value;
-        } else if (name == "--example") {
-            m_exampleName = value;
         }
     }
 
@@ -148,40 +84,49 @@ int CRunnerOptions::Parse(const std::vector<std::string>& args, std::string& err
         return 0;
     }
 
+    if (seen.count("--cluster") != 0 || seen.count("--example") != 0) {
+        return CheckGeneration(seen, positional, error);
+    }
+    return CheckRun(seen, positional, error);
+}
+
+int CRunnerOptions::CheckGeneration(const std::set<std::string>& seen,
+                                    const std::vector<std::string>& positional, std::string& error) {
     const bool cluster = seen.count("--cluster") != 0;
     const bool example = seen.count("--example") != 0;
     if (cluster && example) {
         error = "--cluster y --example no van juntas";
         return -1;
     }
-    if (cluster || example) {
-        const char* what = cluster ? "--cluster" : "--example";
-        if (!positional.empty()) {
-            error = std::string(what) + " no lee ningún fichero: " + positional.front();
-            return -1;
-        }
-        for (const std::string& option : kRunOptions) {
-            if (seen.count(option) != 0) {
-                error = option + " no vale con " + what;
-                return -1;
-            }
-        }
-        if (m_hasDate && m_exampleName != "sistema-solar") {
-            error = "--fecha solo vale con --example sistema-solar";
-            return -1;
-        }
-        if (seen.count("--seed") != 0 && !cluster) {
-            error = "--seed solo vale con --cluster";
-            return -1;
-        }
-        if (m_outPath.empty()) {
-            error = std::string(what) + " necesita --out FICHERO.rvm";
-            return -1;
-        }
-        m_mode = cluster ? Mode::Cluster : Mode::Example;
-        return 0;
+    const char* what = cluster ? "--cluster" : "--example";
+    if (!positional.empty()) {
+        error = std::string(what) + " no lee ningún fichero: " + positional.front();
+        return -1;
     }
+    for (const std::string& option : kRunOptions) {
+        if (seen.count(option) != 0) {
+            error = option + " no vale con " + what;
+            return -1;
+        }
+    }
+    if (m_hasDate && m_exampleName != "sistema-solar") {
+        error = "--fecha solo vale con --example sistema-solar";
+        return -1;
+    }
+    if (seen.count("--seed") != 0 && !cluster) {
+        error = "--seed solo vale con --cluster";
+        return -1;
+    }
+    if (m_outPath.empty()) {
+        error = std::string(what) + " necesita --out FICHERO.rvm";
+        return -1;
+    }
+    m_mode = cluster ? Mode::Cluster : Mode::Example;
+    return 0;
+}
 
+int CRunnerOptions::CheckRun(const std::set<std::string>& seen, const std::vector<std::string>& positional,
+                             std::string& error) {
     if (m_hasDate) {
         error = "--fecha solo vale con --example sistema-solar";
         return -1;
@@ -205,6 +150,77 @@ int CRunnerOptions::Parse(const std::vector<std::string>& args, std::string& err
     }
     m_input = positional.front();
     m_mode = Mode::Run;
+    return 0;
+}
+
+int CRunnerOptions::TakeValue(const std::string& name, const std::string& value, std::string& error) {
+    if (name == "--steps") {
+        if (CNumberText::ParseInteger(value, m_steps) != 0 || m_steps < 0) {
+            error = "--steps necesita un número entero de pasos, 0 o más: " + value;
+            return -1;
+        }
+    } else if (name == "--dt") {
+        if (CNumberText::ParseDouble(value, m_timeStep) != 0 || !(m_timeStep > 0.0)) {
+            error = "--dt necesita un número de segundos mayor que 0: " + value;
+            return -1;
+        }
+        m_hasTimeStep = true;
+    } else if (name == "--every") {
+        if (CNumberText::ParseInteger(value, m_every) != 0 || m_every < 1) {
+            error = "--every necesita un número entero mayor que 0: " + value;
+            return -1;
+        }
+    } else if (name == "--threads") {
+        long long threads = 0;
+        if (CNumberText::ParseInteger(value, threads) != 0 || threads < 1 || threads > kMaxThreads) {
+            error =
+                "--threads necesita un número entero entre 1 y " + std::to_string(kMaxThreads) + ": " + value;
+            return -1;
+        }
+        m_threads = static_cast<int>(threads);
+    } else if (name == "--integrator") {
+        if (value != "rk4" && value != "radau") {
+            error = "--integrator necesita rk4 o radau: " + value;
+            return -1;
+        }
+        m_hasIntegrator = true;
+        m_gaussRadau = value == "radau";
+    } else if (name == "--cluster") {
+        long long count = 0;
+        if (CNumberText::ParseInteger(value, count) != 0 || count < 1 || count > CSimulation::kMaxBodies) {
+            error = "--cluster necesita un número de cuerpos entre 1 y " +
+                    std::to_string(CSimulation::kMaxBodies) + ": " + value;
+            return -1;
+        }
+        m_clusterCount = static_cast<int>(count);
+    } else if (name == "--seed") {
+        if (CNumberText::ParseUnsigned(value, m_seed) != 0) {
+            error = "--seed necesita un número entero sin signo: " + value;
+            return -1;
+        }
+    } else if (name == "--fecha") {
+        if (CSolarSystemEphemeris::ParseDate(value, m_date) != 0) {
+            error = "--fecha necesita una fecha AAAA-MM-DD o AAAA-MM-DDTHH:MM (UTC): " + value;
+            return -1;
+        }
+        if (CSolarSystemEphemeris::CheckDate(m_date, CSolarSystemEphemeris::Choice(), error) != 0) {
+            error = "--fecha " + value + ": " + error;
+            return -1;
+        }
+        m_hasDate = true;
+    } else if (value.empty()) {
+        error = name + " necesita un nombre no vacío";
+        return -1;
+    } else if (name == "--csv") {
+        m_csvPath = value;
+    } else if (name == "--save") {
+        m_savePath = value;
+    } else if (name == "--out") {
+        m_outPath = value;
+    } else if (name == "--example") {
+        m_exampleName = value;
+    }
+
     return 0;
 }
 

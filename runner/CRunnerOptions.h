@@ -2,6 +2,7 @@
 
 #include "sky/CSolarSystemEphemeris.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,4 +44,14 @@ public:
     bool m_hasDate = false;
     CSolarSystemEphemeris::Date m_date;
     std::string m_outPath;
+
+private:
+    // The value of option name into its field: 0, or -1 with the message in error.
+    [[nodiscard]] int TakeValue(const std::string& name, const std::string& value, std::string& error);
+    // What --cluster or --example (given: seen holds the options given) allows beside it.
+    [[nodiscard]] int CheckGeneration(const std::set<std::string>& seen,
+                                      const std::vector<std::string>& positional, std::string& error);
+    // What a run of a scenario file needs: one file, and no option of the other modes.
+    [[nodiscard]] int CheckRun(const std::set<std::string>& seen, const std::vector<std::string>& positional,
+                               std::string& error);
 };

@@ -2,15 +2,11 @@
 
 #include "core/CSimulation.h"
 #include "document/CRuvo01Doc.h"
-#include "graphs/CGraphicEnergyView.h"
-#include "graphs/CGraphicRotationView.h"
-#include "graphs/CGraphicTranslationView.h"
 #include "graphs/CPageDataObject.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CRecentFiles.h"
 #include "shell/CScalesPanelControl.h"
 #include "views/CRuvo01View.h"
-#include "views/CViewSimulation2d.h"
 #include "views/CViewSimulation3d.h"
 #include "widgets/CNumberTextQt.h"
 
@@ -20,8 +16,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -39,8 +33,8 @@ static void InitShellResources() {
 }
 
 CMainFrame::CMainFrame(CRuvo01Doc* doc, QWidget* parent)
-    : QMainWindow(parent), m_doc(doc), m_run(*doc), m_objects(*doc, *this), m_files(*doc, *this),
-      m_recent(this), m_undo(*doc), m_options(*doc, m_actions, m_status) {
+    : QMainWindow(parent), m_doc(doc), m_panes(*doc), m_run(*doc), m_objects(*doc, *this),
+      m_files(*doc, *this), m_recent(this), m_undo(*doc), m_options(*doc, m_actions, m_status) {
     InitShellResources();
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/shell/ruvo.png")));
@@ -76,11 +70,7 @@ CMainFrame::~CMainFrame() {
         m_doc->SetHost(nullptr);
     }
     // The views unregister from the document as they go; they go now, while it still exists.
-    delete m_splitter;
-    m_splitter = nullptr;
-    m_mainView = nullptr;
-    m_dataPage = nullptr;
-    m_dataPane = nullptr;
+    m_panes.Destroy();
 }
 
 // ---- Actions, menus, toolbars, status bar.
@@ -165,12 +155,12 @@ void CMainFrame::ConnectCommands() {
     on(Id::SpeedFaster, [this] { ChangeSpeed(1); });
     on(Id::SpeedSlower, [this] { ChangeSpeed(-1); });
     on(Id::FrameworkNew, [this] { m_files.NewSettings(); });
-    on(Id::NextPane, &CMainFrame::MovePaneFocus);
-    on(Id::PreviousPane, &CMainFrame::MovePaneFocus);
+    on(Id::NextPane, [this] { m_panes.MoveFocus(); });
+    on(Id::PreviousPane, [this] { m_panes.MoveFocus(); });
     for (Id nudge :
          {Id::MovePlusX, Id::MoveMinusX, Id::MovePlusY, Id::MoveMinusY, Id::MovePlusZ, Id::MoveMinusZ}) {
         on(nudge, [this, nudge] {
-            if (auto* view = qobject_cast<CViewSimulation3d*>(m_mainView)) {
+            if (auto* view = qobject_cast<CViewSimulation3d*>(m_panes.GetMainView())) {
                 view->OnNudge(CommandValue(nudge));
             }
         });
@@ -253,134 +243,47 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::CreateClientArea() {
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setObjectName(QStringLiteral("splitter"));
-    m_dataPage = new CPageDataObject(m_doc);
-    // F6 and a click must be able to make it the active pane.
-    m_dataPage->setFocusPolicy(Qt::StrongFocus);
-    // Never narrower or shorter than its template, so its texts stay whole; the scroll area
-    // shows a bar instead.
-    m_dataPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    m_dataPane = new QScrollArea;
-    m_dataPane->setObjectName(QStringLiteral("dataPane"));
-    m_dataPane->setFrameShape(QFrame::NoFrame);
-    m_dataPane->setWidgetResizable(true);
-    m_dataPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // F6 goes to the page itself, not to the scroll area around it.
-    m_dataPane->setFocusPolicy(Qt::NoFocus);
-    m_dataPane->setWidget(m_dataPage);
-    m_splitter->addWidget(m_dataPane);
-    setCentralWidget(m_splitter);
+    setCentralWidget(m_panes.Create(this));
     SwitchMainView(kViewSimulation2d);
-    m_dataPage->setFocus();
+    m_panes.GetDataPage()->setFocus();
 }
 
 // ---- Panes.
 
-QWidget* CMainFrame::MakeView(int viewCommand) {
-    if (m_viewFactory) {
-        return m_viewFactory(viewCommand, m_doc);
-    }
-    switch (viewCommand) {
-    case kViewSimulation2d:
-        return new CViewSimulation2d(m_doc);
-    case kViewSimulation3d:
-        return new CViewSimulation3d(m_doc);
-    case kViewEnergy:
-        return new CGraphicEnergyView(m_doc);
-    case kViewTranslation:
-        return new CGraphicTranslationView(m_doc);
-    case kViewRotation:
-        return new CGraphicRotationView(m_doc);
-    default:
-        return nullptr;
-    }
-}
-
 void CMainFrame::SetViewFactory(ViewFactory factory) {
-    m_viewFactory = std::move(factory);
+    m_panes.SetViewFactory(std::move(factory));
 }
 
 int CMainFrame::SwitchMainView(int viewCommand) {
-    if (IsRunInProgress()) {
+    if (IsRunInProgress() || !m_panes.Switch(viewCommand)) {
         return -1;
     }
-    QWidget* view = MakeView(viewCommand);
-    if (!view) {
-        return -1;
-    }
-    view->setObjectName(QStringLiteral("mainView"));
-    if (view->focusPolicy() == Qt::NoFocus) {
-        // F6 and a click must be able to make it the active pane.
-        view->setFocusPolicy(Qt::StrongFocus);
-    }
-    QWidget* old = m_mainView;
-    // The camera goes from one 3D view to the next, whatever the user looked at in between.
-    m_camera.Handover(old, view);
-    if (old) {
-        m_splitter->replaceWidget(0, view);
-        delete old;
-    } else {
-        m_splitter->insertWidget(0, view);
-    }
-    m_mainView = view;
-    m_mainViewCommand = viewCommand;
-    // The main pane takes what the window gains or loses; the data page keeps its height.
-    m_splitter->setStretchFactor(0, 1);
-    m_splitter->setStretchFactor(1, 0);
-    FitDataPage();
-    view->setFocus();
     UpdateCommandStates();
     return 0;
 }
 
-bool CMainFrame::DataPageNeedsHorizontalBar() const {
-    // The pane has no frame and, at its natural height, no vertical bar: its viewport is as
-    // wide as the splitter.
-    return m_dataPage->sizeHint().width() > m_splitter->width();
-}
-
-void CMainFrame::FitDataPage() {
-    m_dataPaneFittedWithBar = DataPageNeedsHorizontalBar();
-    const int natural =
-        m_dataPage->sizeHint().height() +
-        (m_dataPaneFittedWithBar ? m_dataPane->horizontalScrollBar()->sizeHint().height() : 0);
-    const int available = m_splitter->height() - m_splitter->handleWidth();
-    m_splitter->setSizes({std::max(available - natural, 0), std::min(natural, std::max(available, 0))});
-}
-
 QWidget* CMainFrame::GetMainView() const {
-    return m_mainView;
+    return m_panes.GetMainView();
 }
 
 int CMainFrame::GetMainViewCommand() const {
-    return m_mainViewCommand;
+    return m_panes.GetMainViewCommand();
 }
 
 CRuvo01View* CMainFrame::GetSimulationView() const {
-    return qobject_cast<CRuvo01View*>(m_mainView);
+    return qobject_cast<CRuvo01View*>(m_panes.GetMainView());
 }
 
 CPageDataObject* CMainFrame::GetDataPage() const {
-    return m_dataPage;
+    return m_panes.GetDataPage();
 }
 
 QScrollArea* CMainFrame::GetDataPane() const {
-    return m_dataPane;
+    return m_panes.GetDataPane();
 }
 
 QSplitter* CMainFrame::GetSplitter() const {
-    return m_splitter;
-}
-
-void CMainFrame::MovePaneFocus() {
-    // With two panes, the next and the previous pane are the same one: the other.
-    QWidget* focus = QApplication::focusWidget();
-    const bool inMain = focus && m_mainView && (focus == m_mainView || m_mainView->isAncestorOf(focus));
-    QWidget* target = inMain ? m_dataPage : m_mainView;
-    if (target) {
-        target->setFocus(Qt::OtherFocusReason);
-    }
+    return m_panes.GetSplitter();
 }
 
 // ---- Status bar.
@@ -397,7 +300,7 @@ void CMainFrame::RefreshTimePane() {
 }
 
 void CMainFrame::RefreshDataPage() {
-    m_dataPage->Refresh();
+    m_panes.GetDataPage()->Refresh();
 }
 
 QString CMainFrame::GetMergeText() const {
@@ -457,7 +360,7 @@ void CMainFrame::UpdateCommandStates() {
     // "&Vistas" marks the view the main pane shows.
     for (CCommandId view : {CCommandId::ViewSimulation2d, CCommandId::ViewSimulation3d,
                             CCommandId::ViewEnergy, CCommandId::ViewTranslation, CCommandId::ViewRotation}) {
-        m_actions.at(view)->setChecked(CommandValue(view) == m_mainViewCommand);
+        m_actions.at(view)->setChecked(CommandValue(view) == m_panes.GetMainViewCommand());
     }
     UpdateUndoActions();
 }
@@ -683,7 +586,7 @@ void CMainFrame::OnRecentFile(int index) {
 
 void CMainFrame::ScenarioReplaced() {
     // Another scenario starts from the camera a new 3D view has.
-    m_camera.Forget(m_mainView);
+    m_panes.ForgetCamera();
     m_undo.Clear();
     m_status.ShowMerge(QString());
     UpdateCommandStates();
@@ -710,11 +613,8 @@ void CMainFrame::OnUpdate(int hint, const CCelestialBody* body) {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    // Growing or shrinking past the page's width brings or takes the horizontal bar; the pane
-    // makes room for it, so the bar never covers the page. Otherwise the user's split stays.
-    if (m_dataPage && DataPageNeedsHorizontalBar() != m_dataPaneFittedWithBar) {
-        FitDataPage();
-    }
+    // The bar that a new width brings never covers the page.
+    m_panes.FollowResize();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -4,10 +4,10 @@
 #include "document/CDocumentHost.h"
 #include "document/CDocumentObserver.h"
 #include "document/CEditRecorder.h"
-#include "shell/CCameraKeeper.h"
 #include "shell/CCommandTable.h"
 #include "shell/CFileChooser.h"
 #include "shell/CFileCommands.h"
+#include "shell/CMainPanes.h"
 #include "shell/CObjectCommands.h"
 #include "shell/COptionsCommands.h"
 #include "shell/CRecentFileMenu.h"
@@ -39,7 +39,8 @@ class QToolBar;
 // command of the command table. It hosts the document's file dialogs and status bar, shows what
 // a run does, and stops a run before anything is destroyed; the run's threads, the undo stack of
 // the user's edits (recorded by the document's scenario editor), the object, file and recent-file
-// commands and the scales panel are kept by the classes beside it. User-interface thread only.
+// commands, the scales panel and the two panes with their view switching are kept by the classes
+// beside it. User-interface thread only.
 class CMainFrame : public QMainWindow, public CDocumentHost, public CDocumentObserver, public CEditRecorder {
     Q_OBJECT
 public:
@@ -105,7 +106,7 @@ public:
     static constexpr int kPaneDrift = CStatusPanes::kPaneDrift;
 
     // Makes the widget for a main-pane command (kViewSimulation2d, ...), or null when it has none.
-    using ViewFactory = std::function<QWidget*(int viewCommand, CRuvo01Doc* doc)>;
+    using ViewFactory = CMainPanes::ViewFactory;
 
     explicit CMainFrame(CRuvo01Doc* doc, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -217,11 +218,6 @@ private:
     void CreateToolBars();
     void CreateStatusBar();
     void CreateClientArea();
-    QWidget* MakeView(int viewCommand);
-    // Gives the lower pane the page's natural height, plus the horizontal bar's when the page
-    // is wider than the pane.
-    void FitDataPage();
-    bool DataPageNeedsHorizontalBar() const;
     void StartRun();
     // What a stop, pause, step or self-ended run leaves, on the status bar, the data page and
     // in the views (hint kHintFrame or kHintPaused).
@@ -229,27 +225,18 @@ private:
     void OnRunEndedByItself();
     void SetPauseMark(bool on);
     void OnFilePrint();
-    void MovePaneFocus();
     void ForwardToSimulationView(void (CRuvo01View::*tool)());
     // After an undo or redo: the modified flag follows the stack, the windows show the result.
     void AfterUndoRedo();
     void UpdateUndoActions();
 
     CRuvo01Doc* m_doc = nullptr;
-    QSplitter* m_splitter = nullptr;
-    QWidget* m_mainView = nullptr;
-    int m_mainViewCommand = 0;
-    CPageDataObject* m_dataPage = nullptr;
-    QScrollArea* m_dataPane = nullptr;
-    bool m_dataPaneFittedWithBar = false; // whether FitDataPage last counted the bar in
+    CMainPanes m_panes; // the main pane and the data page, and the camera kept across switches
     CStatusPanes m_status;
     std::map<CCommandId, QAction*> m_actions;
     std::map<CToolBarId, QToolBar*> m_toolBars;
-    ViewFactory m_viewFactory;
     CFileChooser m_fileDialogs;
     CFileChooser* m_fileChooser = nullptr; // not owned; m_fileDialogs when null
-
-    CCameraKeeper m_camera;
 
     CRunControl m_run;
     CObjectCommands m_objects;

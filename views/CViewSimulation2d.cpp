@@ -23,11 +23,6 @@ int Cut(double value) {
     return CPlaneMapping::Cut(value);
 }
 
-// Core colours are 0x00BBGGRR.
-QRgb ToRgb(int colour) {
-    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
 // Lifts a plane vector (pixels) into the frame's x-z plane at scale (SI units per pixel) and
 // hands it to the engine's frame-to-absolute conversion for that kind of vector; zero without
 // a document.
@@ -40,8 +35,6 @@ CVector3 PlaneToAbsolute(const CRuvo01Doc* doc, const CVector2& plane, double sc
     }
     return absolute;
 }
-
-const QColor kArrowColour(0, 255, 0);
 
 } // namespace
 
@@ -61,7 +54,7 @@ CViewSimulation2d::CViewSimulation2d(CRuvo01Doc* doc, QWidget* parent) : CRuvo01
             }
         }
     }
-    m_nameFont = font();
+    m_painter.SetFont(font());
     TakeClientSize();
     setCursor(Qt::ArrowCursor);
 }
@@ -347,36 +340,6 @@ QImage CViewSimulation2d::GetTrailCanvas() const {
 
 // ---- Drawing.
 
-void CViewSimulation2d::DrawObject(CBody2d& object, CRaster2d::Canvas& picture,
-                                   const CPlaneMapping& mapping) const {
-    if (!object.m_visible) {
-        return;
-    }
-    int r = 3;
-    if (object.m_volume) {
-        r = object.m_radius < 2 ? 3 : object.m_radius;
-    }
-    const QPoint s = mapping.PlaneToScreen(object.m_position);
-    if (object.m_showVelocity) {
-        // Drawn first, so the circle covers the arrow's start; the hook marks its tip.
-        const QPoint e = mapping.PlaneToScreen(object.m_position + object.m_velocity);
-        const QRgb green = kArrowColour.rgb();
-        m_raster.Line(picture, s, e, green);
-        m_raster.Line(picture, e, e + QPoint(1, 1), green);
-    }
-    object.m_bounds = QRect(s.x() - r, s.y() - r, 2 * r, 2 * r);
-    m_raster.Circle(picture, s.x() - r, s.y() - r, r, ToRgb(object.m_colour));
-}
-
-void CViewSimulation2d::AddName(const CBody2d& object, const CPlaneMapping& mapping) const {
-    if (!object.m_visible) {
-        return;
-    }
-    // The radius DrawObject draws the circle with.
-    const int r = object.m_volume && object.m_radius >= 2 ? object.m_radius : 3;
-    m_names.Add(mapping.PlaneToScreen(object.m_position), r, object.m_name, object.m_colour);
-}
-
 void CViewSimulation2d::DrawMeasurement(QImage& picture, const CPlaneMapping& mapping) const {
     const auto* object = static_cast<const CBody2d*>(m_selection);
     if (m_toolMode != kToolMeasure || !m_tools.IsMeasureShown() || !object || !m_doc) {
@@ -392,18 +355,7 @@ void CViewSimulation2d::DrawMeasurement(QImage& picture, const CPlaneMapping& ma
 int CViewSimulation2d::DrawAllOn(QImage& picture) const {
     std::lock_guard lock(m_viewLock);
     m_trailCanvas.CopyInto(picture);
-    const CPlaneMapping mapping = m_mapping;
-    CRaster2d::Canvas canvas(picture);
-    for (const auto& object : m_objects) {
-        DrawObject(*object, canvas, mapping);
-    }
-    if (m_doc && m_doc->GetNamesOption()) {
-        m_names.Clear();
-        for (const auto& object : m_objects) {
-            AddName(*object, mapping);
-        }
-        m_names.Draw(picture, m_nameFont);
-    }
+    m_painter.Draw(picture, m_objects, m_mapping, m_doc && m_doc->GetNamesOption());
     return 0;
 }
 
@@ -447,7 +399,7 @@ void CViewSimulation2d::TakeState(CBodyList& state, const CPlaneMapping& mapping
             }
             object->CopyOptions(*body);
             ComputeObject(*object, *body, mapping);
-            m_drawList.emplace_back(object, body->GetTrail() != 0);
+            m_drawList.push_back(object);
         }
     }
 }
@@ -471,47 +423,14 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
 
     CPlaneGuides::DrawAxes(m_trailCanvas.Image(), mapping.originPoint, client);
 
-    // Reuse the back buffer unless the widget still holds the picture it was last swapped with.
-    // Reuse a picture the widget no longer holds; a fresh one costs page faults on every pixel.
-    const auto fits = [&](const QImage& picture) {
-        return picture.size() == device && picture.devicePixelRatio() == ratio;
-    };
-    if (!fits(m_back) || !IsUnshared(m_back)) {
-        if (fits(m_spare) && IsUnshared(m_spare)) {
-            m_back.swap(m_spare);
-        } else {
-            m_spare = std::move(m_back);
-            m_back = QImage(device, QImage::Format_RGB32);
-            m_back.setDevicePixelRatio(ratio);
-        }
-    }
-    m_trailCanvas.CopyInto(m_back);
-
+    QImage& picture =
+        m_picture.Next(device, ratio, [this](const QImage& shown) { return IsUnshared(shown); });
+    m_trailCanvas.CopyInto(picture);
     TakeState(*state, mapping);
-
-    {
-        CRaster2d::Canvas canvas(m_back);
-        for (const auto& [object, trail] : m_drawList) {
-            DrawObject(*object, canvas, mapping);
-        }
-    }
-    if (m_doc->GetNamesOption()) {
-        m_names.Clear();
-        for (const auto& [object, trail] : m_drawList) {
-            AddName(*object, mapping);
-        }
-        m_names.Draw(m_back, m_nameFont);
-    }
+    m_painter.Draw(picture, m_drawList, mapping, m_doc->GetNamesOption() != 0);
     // The trail pixels go into the canvas, so they show from the next picture on.
-    CRaster2d::Canvas trails(m_trailCanvas.Image());
-    for (const auto& [object, trail] : m_drawList) {
-        if (trail) {
-            CRaster2d::Pixel(trails, int(object->m_position.GetX()) + mapping.originPoint.x(),
-                             -int(object->m_position.GetY()) + mapping.originPoint.y(),
-                             ToRgb(object->m_colour));
-        }
-    }
-    PublishPicture(m_back);
+    CPlanePainter::AddTrails(m_trailCanvas.Image(), m_drawList, mapping);
+    PublishPicture(picture);
     return 0;
 }
 

@@ -5,11 +5,12 @@
 #include "units/CDistanceMeasure.h"
 #include "units/CVelocityMeasure.h"
 #include "views/CBody2d.h"
-#include "views/CNameLabels.h"
 #include "views/CPlaneMapping.h"
 #include "views/CPlaneObjects.h"
+#include "views/CPlanePainter.h"
 #include "views/CPlaneTools.h"
 #include "views/CRaster2d.h"
+#include "views/CRunPicture.h"
 #include "views/CRuvo01View.h"
 #include "views/CTrailCanvas.h"
 #include "views/CVector2.h"
@@ -111,12 +112,8 @@ private:
     // Takes the widget's size and device pixel ratio for the display thread's pictures.
     void TakeClientSize() override;
     void ComputeObject(CBody2d& object, const CCelestialBody& from, const CPlaneMapping& mapping) const;
-    void DrawObject(CBody2d& object, CRaster2d::Canvas& picture, const CPlaneMapping& mapping) const;
-    // Lists object's name for the names of the picture being drawn (m_names); nothing when it is
-    // not shown. The caller holds the view lock.
-    void AddName(const CBody2d& object, const CPlaneMapping& mapping) const;
-    // Brings every object of state's bodies up to date from it and lists them in m_drawList, each
-    // with whether it leaves a trail. Display thread during a run; the caller holds the view lock.
+    // Brings every object of state's bodies up to date from it and lists them in m_drawList. Display thread
+    // during a run; the caller holds the view lock.
     void TakeState(CBodyList& state, const CPlaneMapping& mapping);
     void ReadFrame(CPlaneMapping& mapping) const;
     // An arrow of plane pixels as an absolute velocity, on a frame moving at frameVelocity.
@@ -130,16 +127,13 @@ private:
     // What the mapping needs, copied under the view lock so that the display thread sees one
     // consistent set for a whole picture.
     CPlaneMapping m_mapping;
-    CPlaneObjects m_objects;     // one display object per body of the document
-    mutable CRaster2d m_raster;  // circle shapes, guarded by the view lock
-    mutable CNameLabels m_names; // scratch of the names, guarded by the view lock
-    QFont m_nameFont;            // the widget's, for the display thread's names
+    CPlaneObjects m_objects;         // one display object per body of the document
+    mutable CPlanePainter m_painter; // circle shapes and names' scratch, guarded by the view lock
     CTrailCanvas m_trailCanvas;
-    QImage m_back;      // the picture being drawn before it is published
-    QImage m_spare;     // a picture the widget was still showing when it came back for reuse
-    QSize m_clientSize; // logical pixels, as the display thread draws the axes
-    double m_ratio = 1; // the widget's device pixel ratio, for the display thread
-    // Scratch of DrawState: the objects of the state being drawn and whether each leaves a trail.
-    std::vector<std::pair<CBody2d*, bool>> m_drawList;
+    CRunPicture m_picture; // the run's picture being drawn, and a spare
+    QSize m_clientSize;    // logical pixels, as the display thread draws the axes
+    double m_ratio = 1;    // the widget's device pixel ratio, for the display thread
+    // Scratch of DrawState: the objects of the state being drawn.
+    std::vector<CBody2d*> m_drawList;
     CPlaneTools m_tools{*this};
 };

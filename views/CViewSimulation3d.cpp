@@ -317,25 +317,18 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
     if (!m_runGl) {
         return -1; // no context for the run: its pictures are not shown
     }
-    // Draw into a picture the widget no longer holds; a fresh one costs page faults on every pixel.
-    const auto fits = [&](const QImage& picture) { return picture.size() == device; };
-    if (!fits(m_back) || !IsUnshared(m_back)) {
-        if (fits(m_spare) && IsUnshared(m_spare)) {
-            m_back.swap(m_spare);
-        } else {
-            m_spare = std::move(m_back);
-            m_back = QImage(device, QImage::Format_RGB32);
-        }
-    }
+    QImage& picture =
+        m_picture.Next(device, ratio, [this](const QImage& shown) { return IsUnshared(shown); });
     CSceneRenderer3d::CopyBodies(*state, m_runBodies);
     CSceneRenderer3d::AddTrailPoints(scene, m_runBodies, m_trails);
     CPictureGeometry3d geometry;
-    if (m_runRenderer.Render(*m_runGl, scene, m_runBodies, &m_trails, m_back, device, ratio, geometry) != 0) {
+    if (m_runRenderer.Render(*m_runGl, scene, m_runBodies, &m_trails, picture, device, ratio, geometry) !=
+        0) {
         return -1;
     }
     KeepPicture(true, scene, geometry, m_runRenderer.GetSpheres());
-    m_runRenderer.WriteNames(m_back, scene, m_runBodies, geometry);
-    PublishPicture(m_back);
+    m_runRenderer.WriteNames(picture, scene, m_runBodies, geometry);
+    PublishPicture(picture);
     return 0;
 }
 

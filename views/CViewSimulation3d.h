@@ -9,6 +9,7 @@
 #include "views/COffscreenGl.h"
 #include "views/CPicker3d.h"
 #include "views/CPictureGeometry3d.h"
+#include "views/CRunPicture.h"
 #include "views/CRuvo01View.h"
 #include "views/CSceneRenderer3d.h"
 #include "views/CTrailRings3d.h"
@@ -210,8 +211,7 @@ private:
     mutable std::vector<DrawnBody> m_uiBodies;
     CSceneRenderer3d m_runRenderer;
     std::vector<DrawnBody> m_runBodies;
-    QImage m_back;  // the run's picture being drawn
-    QImage m_spare; // a run picture the widget still held when it came back for reuse
+    CRunPicture m_picture; // the run's picture being drawn, and a spare
     // What the last picture of each side was drawn with.
     mutable CDrawnPictures3d m_pictures;
     std::vector<CPicker3d::Sphere> m_pickSpheres; // scratch of PickAt
