@@ -7,8 +7,6 @@
 #include "core/CStepTargets.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -156,7 +154,7 @@ void CSimulation::RestoreInitialBodies(const std::vector<CCelestialBody>& bodies
 
 void CSimulation::ClearAll() {
     m_recorder.Clear();
-    m_energyKnown.store(false);
+    m_energy.Forget();
     m_initial.RemoveAll();
     m_working.RemoveAll();
 }
@@ -348,12 +346,7 @@ int CSimulation::CommitStep(double dt, const StepStart& start, const CStepTarget
             potential += m_stepPotential[static_cast<std::size_t>(i)];
         }
         const double energy = kinetic + potential / 2.0;
-        if (start.reloaded || !m_energyKnown.load() || dt != m_energyDt) {
-            m_referenceEnergy.store(energy);
-            m_energyDt = dt;
-        }
-        m_stepEnergy.store(energy);
-        m_energyKnown.store(true);
+        m_energy.Publish(energy, dt, start.reloaded);
     }
     time = m_simulatedTime.load() + dt;
     m_simulatedTime.store(time);
@@ -410,7 +403,7 @@ void CSimulation::Run(CStateBuffer& out) {
         m_simulatedTime.store(0.0);
         m_recorder.Clear();
     }
-    m_energyKnown.store(false); // each run measures its drift from its own first step
+    m_energy.Forget(); // each run measures its drift from its own first step
     const long long budget = m_stepBudget.exchange(-1);
     m_slotsCurrent = false; // the integrator may have served others since the last step
     const CRunSettings::StepSettings taken = m_settings.TakeStepSettings(true);
@@ -527,16 +520,11 @@ int CSimulation::IsRunning() const {
 }
 
 double CSimulation::GetStepEnergy() const {
-    return m_stepEnergy.load();
+    return m_energy.GetStepEnergy();
 }
 
 int CSimulation::GetEnergyDrift(double& drift) const {
-    const double reference = m_referenceEnergy.load();
-    if (!m_energyKnown.load() || reference == 0.0) {
-        return -1;
-    }
-    drift = (m_stepEnergy.load() - reference) / std::fabs(reference);
-    return 0;
+    return m_energy.GetDrift(drift);
 }
 
 CSimulation::RunState CSimulation::GetRunState() const {

@@ -7,6 +7,7 @@
 #include "core/CRunPacer.h"
 #include "core/CRunRecorder.h"
 #include "core/CRunSettings.h"
+#include "core/CStepEnergy.h"
 #include "core/CVector3.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CTimeMeasure.h"
@@ -277,8 +278,5 @@ private:
     std::uint64_t m_slotsVersion = 0;
     std::vector<double> m_stepKinetic;   // per slot, filled by the team
     std::vector<double> m_stepPotential; // per slot, filled by the team
-    double m_energyDt = 0.0;             // the step the reference energy was taken with
-    std::atomic<double> m_stepEnergy{0.0};
-    std::atomic<double> m_referenceEnergy{0.0};
-    std::atomic<bool> m_energyKnown{false};
+    CStepEnergy m_energy;                // the step's energy with its drift reference, published as one pair
 };
