@@ -4,18 +4,13 @@
 #include "core/CIntegrator.h"
 #include "core/CMessageSink.h"
 #include "core/CStateBuffer.h"
+#include "core/CStepTargets.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
 namespace {
-
-constexpr int kTimeUnitHour = 2;
-constexpr int kVelocityUnitKmPerSecond = 1;
-constexpr int kDistanceUnitKm = 1;
 
 constexpr const char* kEncounterMessageStart = "El cálculo se ha detenido: el encuentro entre ";
 constexpr const char* kEncounterMessageMiddle = " y ";
@@ -38,58 +33,7 @@ bool RosterNames(const CBodyList& roster, const std::vector<CCelestialBody>& bod
 
 } // namespace
 
-// Where the integrator's team puts each body it finishes: the results that replace the working
-// bodies, the state handed to the display and the step record are filled on the team's threads,
-// beside the force work, instead of after it on the compute thread alone.
-// Each body is checked there too, before anything uses its results: one body that overflows
-// turns every other into NaN within the step, and such a state must never be shown or recorded.
-struct CSimulation::StepTargets final : CIntegrator::StepObserver {
-    static constexpr int kAllFinite = std::numeric_limits<int>::max();
-
-    CCelestialBody* results = nullptr;           // per slot
-    CCelestialBody* handOff = nullptr;           // the state to hand off, laid out as the slots
-    double* states = nullptr;                    // per slot: the record's values, when recording
-    double* kinetic = nullptr;                   // per slot: kinetic energy at the step's start (J)
-    double* potential = nullptr;                 // per slot: potential energy there (J)
-    std::atomic<int> firstNotFinite{kAllFinite}; // the lowest slot whose results are not finite
-
-    void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
-        const CVector3 p = end.GetPosition();
-        const CVector3 v = end.GetVelocity();
-        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(v.x) &&
-              std::isfinite(v.y) && std::isfinite(v.z))) {
-            NoteNotFinite(slot);
-        }
-        results[slot] = end;
-        const CVector3 u = start.velocity;
-        kinetic[slot] = 0.5 * end.GetMass() * (u.x * u.x + u.y * u.y + u.z * u.z);
-        potential[slot] = start.potentialEnergy;
-        if (handOff != nullptr) {
-            handOff[slot] = end;
-        }
-        if (states != nullptr) {
-            CRunRecord::StoreState(start.position, start.velocity, start.acceleration, start.potentialEnergy,
-                                   states + static_cast<std::size_t>(slot) * CRunRecord::kValuesPerBody);
-        }
-    }
-
-    // Slots are loaded in list order, so the lowest is the first such body of the list.
-    void NoteNotFinite(int slot) {
-        int seen = firstNotFinite.load(std::memory_order_relaxed);
-        while (slot < seen && !firstNotFinite.compare_exchange_weak(seen, slot, std::memory_order_relaxed)) {
-        }
-    }
-};
-
-CSimulation::CSimulation() {
-    // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
-    m_timeStep.SetUnit(kTimeUnitHour);
-    m_timeStep.SetValue(1.0);
-    m_velocityScale.SetUnit(kVelocityUnitKmPerSecond);
-    m_velocityScale.SetValue(1.0);
-    m_distanceScale.SetUnit(kDistanceUnitKm);
-    m_distanceScale.SetValue(100.0);
-}
+CSimulation::CSimulation() = default;
 
 CSimulation::~CSimulation() = default;
 
@@ -210,7 +154,7 @@ void CSimulation::RestoreInitialBodies(const std::vector<CCelestialBody>& bodies
 
 void CSimulation::ClearAll() {
     m_recorder.Clear();
-    m_energyKnown.store(false);
+    m_energy.Forget();
     m_initial.RemoveAll();
     m_working.RemoveAll();
 }
@@ -229,21 +173,6 @@ const CBodyList& CSimulation::GetInitialList() const {
 
 // ---- Run control.
 
-void CSimulation::ApplyThreadCount() {
-    std::lock_guard guard(m_settingsLock);
-    if (CIntegrator* integrator = m_integrator.load()) {
-        integrator->SetThreadCount(m_threadCount);
-    }
-    TakeIntegratorChoice();
-}
-
-void CSimulation::TakeIntegratorChoice() {
-    m_stepGaussRadau = m_integratorChoice == IntegratorChoice::kGaussRadau15 ? m_gaussRadau.get() : nullptr;
-    if (m_stepGaussRadau != nullptr) {
-        m_stepGaussRadau->SetThreadCount(m_threadCount);
-    }
-}
-
 // What a step works on: the integrator that makes it and what the working list held when it
 // started.
 struct CSimulation::StepStart {
@@ -259,7 +188,7 @@ struct CSimulation::StepStart {
 
 int CSimulation::DoStep(double dt, CStateBuffer* out) {
     StepStart start;
-    start.integrator = m_integrator.load();
+    start.integrator = m_settings.GetIntegrator();
     start.gaussRadau = m_stepGaussRadau;
     // Whichever integrator steps: a change of integrator reloads its slots, which starts it afresh.
     start.stepper = start.integrator != nullptr || start.gaussRadau != nullptr;
@@ -270,7 +199,7 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
     // The recording flag is read once, at the start of the step, with the recording it belongs to.
     const CRunRecorder::Ticket ticket = m_recorder.BeginStep();
 
-    StepTargets targets;
+    CStepTargets targets;
     LoadStep(start, handOff, targets);
     std::unique_ptr<double[]> states =
         ticket.on ? m_recorder.Allocate(m_roster, m_stepBodies, start.count) : nullptr;
@@ -306,7 +235,7 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
     return result;
 }
 
-void CSimulation::LoadStep(StepStart& start, CBodyList* handOff, StepTargets& targets) {
+void CSimulation::LoadStep(StepStart& start, CBodyList* handOff, CStepTargets& targets) {
     // One lock for the start: the step starts from one consistent state, and the count is
     // whatever the list holds now, so a body removed during a run is simply not there.
     auto lock = m_working.Lock();
@@ -339,7 +268,7 @@ void CSimulation::LoadStep(StepStart& start, CBodyList* handOff, StepTargets& ta
     }
 }
 
-int CSimulation::Integrate(double dt, const StepStart& start, StepTargets& targets) {
+int CSimulation::Integrate(double dt, const StepStart& start, CStepTargets& targets) {
     int gaveUp = 0;
     if (start.stepper) {
         targets.results = m_results.data();
@@ -354,7 +283,7 @@ int CSimulation::Integrate(double dt, const StepStart& start, StepTargets& targe
         }
     }
     const int notFinite = targets.firstNotFinite.load(std::memory_order_relaxed);
-    if (gaveUp == 0 && notFinite == StepTargets::kAllFinite) {
+    if (gaveUp == 0 && notFinite == CStepTargets::kAllFinite) {
         return 0;
     }
     // Nothing of the step is kept: the working bodies, the time, the hand-off slot (never
@@ -384,8 +313,8 @@ int CSimulation::Integrate(double dt, const StepStart& start, StepTargets& targe
     return kStepNotFinite;
 }
 
-int CSimulation::CommitStep(double dt, const StepStart& start, const StepTargets& targets, CBodyList* handOff,
-                            double& time) {
+int CSimulation::CommitStep(double dt, const StepStart& start, const CStepTargets& targets,
+                            CBodyList* handOff, double& time) {
     auto lock = m_working.Lock();
     if (start.stepper && m_working.GetVersion() != start.version) {
         // The bodies changed during the step (an edit, a removal): its results would undo the
@@ -417,12 +346,7 @@ int CSimulation::CommitStep(double dt, const StepStart& start, const StepTargets
             potential += m_stepPotential[static_cast<std::size_t>(i)];
         }
         const double energy = kinetic + potential / 2.0;
-        if (start.reloaded || !m_energyKnown.load() || dt != m_energyDt) {
-            m_referenceEnergy.store(energy);
-            m_energyDt = dt;
-        }
-        m_stepEnergy.store(energy);
-        m_energyKnown.store(true);
+        m_energy.Publish(energy, dt, start.reloaded);
     }
     time = m_simulatedTime.load() + dt;
     m_simulatedTime.store(time);
@@ -479,19 +403,12 @@ void CSimulation::Run(CStateBuffer& out) {
         m_simulatedTime.store(0.0);
         m_recorder.Clear();
     }
-    m_energyKnown.store(false); // each run measures its drift from its own first step
+    m_energy.Forget(); // each run measures its drift from its own first step
     const long long budget = m_stepBudget.exchange(-1);
-    double dt = 0.0;
     m_slotsCurrent = false; // the integrator may have served others since the last step
-    {
-        std::lock_guard guard(m_settingsLock);
-        dt = m_timeStep.GetValueSI();
-        m_inRun = true;
-        if (CIntegrator* integrator = m_integrator.load()) {
-            integrator->SetThreadCount(m_threadCount);
-        }
-        TakeIntegratorChoice();
-    }
+    const CRunSettings::StepSettings taken = m_settings.TakeStepSettings(true);
+    m_stepGaussRadau = taken.gaussRadau;
+    const double dt = taken.dt;
 
     bool aborted = false;
     bool budgetSpent = false;
@@ -501,9 +418,7 @@ void CSimulation::Run(CStateBuffer& out) {
     // no step is made.
     if (m_working.GetCount() > 0 && m_runState.compare_exchange_strong(expected, kRunning)) {
         long long steps = 0;
-        // The time the next paced step is due, while paced is set (not at the machine's rate).
-        std::chrono::steady_clock::time_point due;
-        bool paced = false;
+        CRunPacer::Pace pace;
         while (m_runState.load() == kRunning) {
             if (budget >= 0 && steps >= budget) {
                 RunState running = kRunning;
@@ -511,28 +426,8 @@ void CSimulation::Run(CStateBuffer& out) {
                 budgetSpent = true;
                 break;
             }
-            if (const double rate = m_pacer.GetRate(); rate > 0.0) {
-                const auto now = std::chrono::steady_clock::now();
-                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(1.0 / rate));
-                // A step that took longer than its period, or a new rate, sets the pace afresh
-                // from now rather than making up for lost time in a burst.
-                if (!paced || due > now + period || due + period < now) {
-                    due = now;
-                    paced = true;
-                }
-                if (due > now) {
-                    WaitForNextStep(due);
-                    if (m_runState.load() != kRunning) {
-                        break;
-                    }
-                    if (std::chrono::steady_clock::now() < due) {
-                        continue; // woken by a change of rate: the pace is set again
-                    }
-                }
-                due += period;
-            } else {
-                paced = false;
+            if (!m_pacer.AwaitTurn(pace, [this] { return m_runState.load() == kRunning; })) {
+                break;
             }
             const int stepped = DoStep(dt, &out);
             if (stepped < 0) {
@@ -573,13 +468,13 @@ void CSimulation::Run(CStateBuffer& out) {
         m_working.CopyFrom(m_initial);
     }
 
-    std::lock_guard guard(m_settingsLock);
-    m_inRun = false;
+    m_settings.EndRun();
 }
 
 int CSimulation::StepOnce() {
-    ApplyThreadCount();
-    const double dt = GetTimeStep().GetValueSI();
+    const CRunSettings::StepSettings taken = m_settings.TakeStepSettings(false);
+    m_stepGaussRadau = taken.gaussRadau;
+    const double dt = taken.dt;
     m_endedNotFinite.store(false);
     if (m_working.GetCount() > 0) {
         m_slotsCurrent = false;
@@ -612,10 +507,6 @@ void CSimulation::WakePacer() {
     m_pacer.Wake();
 }
 
-void CSimulation::WaitForNextStep(std::chrono::steady_clock::time_point deadline) {
-    m_pacer.WaitUntil(deadline, [this] { return m_runState.load() == kRunning; });
-}
-
 void CSimulation::SetStepRate(double stepsPerSecond) {
     m_pacer.SetRate(stepsPerSecond);
 }
@@ -629,16 +520,11 @@ int CSimulation::IsRunning() const {
 }
 
 double CSimulation::GetStepEnergy() const {
-    return m_stepEnergy.load();
+    return m_energy.GetStepEnergy();
 }
 
 int CSimulation::GetEnergyDrift(double& drift) const {
-    const double reference = m_referenceEnergy.load();
-    if (!m_energyKnown.load() || reference == 0.0) {
-        return -1;
-    }
-    drift = (m_stepEnergy.load() - reference) / std::fabs(reference);
-    return 0;
+    return m_energy.GetDrift(drift);
 }
 
 CSimulation::RunState CSimulation::GetRunState() const {
@@ -654,11 +540,8 @@ double CSimulation::GetSimulatedTime() const {
 }
 
 int CSimulation::ResetSimulatedTime() {
-    {
-        std::lock_guard guard(m_settingsLock);
-        if (m_inRun) {
-            return -1;
-        }
+    if (m_settings.IsInRun()) {
+        return -1;
     }
     m_simulatedTime.store(0.0);
     m_working.SetTime(0.0);
@@ -674,94 +557,55 @@ void CSimulation::SetStepBudget(long long steps) {
 // ---- Settings.
 
 CTimeMeasure CSimulation::GetTimeStep() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_timeStep;
+    return m_settings.GetTimeStep();
 }
 
 int CSimulation::SetTimeStep(const CTimeMeasure& step) {
-    // A step of 0 never advances, a negative one runs backwards, and one that is not finite
-    // makes every state NaN at once.
-    const double seconds = step.GetValueSI();
-    if (!std::isfinite(seconds) || !(seconds > 0.0)) {
-        return -1;
-    }
-    std::lock_guard guard(m_settingsLock);
-    m_timeStep = step;
-    return 0;
+    return m_settings.SetTimeStep(step);
 }
 
 CVelocityMeasure CSimulation::GetVelocityScale() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_velocityScale;
+    return m_settings.GetVelocityScale();
 }
 
 int CSimulation::SetVelocityScale(const CVelocityMeasure& scale) {
-    // Every view divides by the scales: a zero, an infinity or a denormal has no place here.
-    if (scale.CheckScale() != CMeasure::kUsable) {
-        return -1;
-    }
-    std::lock_guard guard(m_settingsLock);
-    m_velocityScale = scale;
-    return 0;
+    return m_settings.SetVelocityScale(scale);
 }
 
 CDistanceMeasure CSimulation::GetDistanceScale() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_distanceScale;
+    return m_settings.GetDistanceScale();
 }
 
 int CSimulation::SetDistanceScale(const CDistanceMeasure& scale) {
-    if (scale.CheckScale() != CMeasure::kUsable) {
-        return -1;
-    }
-    std::lock_guard guard(m_settingsLock);
-    m_distanceScale = scale;
-    return 0;
+    return m_settings.SetDistanceScale(scale);
 }
 
 double CSimulation::GetDistanceScaleSI() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_distanceScale.GetValueSI();
+    return m_settings.GetDistanceScaleSI();
 }
 
 void CSimulation::SetIntegrator(CIntegrator* integrator) {
-    std::lock_guard guard(m_settingsLock);
-    m_integrator.store(integrator);
-    if (integrator != nullptr && !m_inRun) {
-        integrator->SetThreadCount(m_threadCount);
-    }
+    m_settings.SetIntegrator(integrator);
 }
 
 CIntegrator* CSimulation::GetIntegrator() const {
-    return m_integrator.load();
+    return m_settings.GetIntegrator();
 }
 
 void CSimulation::SetThreadCount(int threads) {
-    std::lock_guard guard(m_settingsLock);
-    m_threadCount = std::max(0, threads);
-    // During a run the compute thread owns the integrator; the setting waits for the next run.
-    CIntegrator* integrator = m_integrator.load();
-    if (integrator != nullptr && !m_inRun) {
-        integrator->SetThreadCount(m_threadCount);
-    }
+    m_settings.SetThreadCount(threads);
 }
 
 void CSimulation::SetIntegratorChoice(IntegratorChoice choice) {
-    std::lock_guard guard(m_settingsLock);
-    m_integratorChoice = choice;
-    if (choice == IntegratorChoice::kGaussRadau15 && !m_gaussRadau) {
-        m_gaussRadau = std::make_unique<CGaussRadauIntegrator>();
-    }
+    m_settings.SetIntegratorChoice(choice);
 }
 
 CSimulation::IntegratorChoice CSimulation::GetIntegratorChoice() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_integratorChoice;
+    return m_settings.GetIntegratorChoice();
 }
 
 int CSimulation::GetThreadCount() const {
-    std::lock_guard guard(m_settingsLock);
-    return m_threadCount;
+    return m_settings.GetThreadCount();
 }
 
 // ---- Merging on contact.

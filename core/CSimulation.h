@@ -6,30 +6,31 @@
 #include "core/CRunHistory.h"
 #include "core/CRunPacer.h"
 #include "core/CRunRecorder.h"
+#include "core/CRunSettings.h"
+#include "core/CStepEnergy.h"
 #include "core/CVector3.h"
 #include "units/CDistanceMeasure.h"
 #include "units/CTimeMeasure.h"
 #include "units/CVelocityMeasure.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 class CGaussRadauIntegrator;
 class CIntegrator;
 class CStateBuffer;
+class CStepTargets;
 
 // The simulation engine: the initial and the working bodies, the compute loop, single steps,
 // the time step and display scales and the simulated time, with the reference frame
 // (CReferenceFrame) and the recording of a run (CRunRecorder) it keeps. Run runs on the compute
 // thread; everything else on the user-interface thread, except where a comment says any thread.
-// Body lists lock themselves; settings (time step, scales) sit behind the engine's settings
-// lock, the frame and the recording behind their own, and are read as copies.
+// Body lists lock themselves; the settings (CRunSettings: time step, scales, integrator, threads),
+// the frame and the recording sit behind their own locks, and are read as copies.
 class CSimulation {
 public:
     enum class RunState : int {
@@ -49,7 +50,7 @@ public:
 
     // How a step moves the bodies: the classical Runge-Kutta method at the fixed step, or the
     // adaptive Gauss-Radau one, which divides each step into as many sub-steps as it needs.
-    enum class IntegratorChoice { kRungeKutta4, kGaussRadau15 };
+    using IntegratorChoice = CRunSettings::IntegratorChoice;
 
     CSimulation();
     virtual ~CSimulation();
@@ -213,7 +214,6 @@ public:
     static std::size_t DefaultRecordingBudget(const std::string& selfCgroup, const std::string& cgroupRoot);
 
 private:
-    struct StepTargets;
     struct StepStart;
 
     static constexpr int kStepRepeated = 1;
@@ -226,44 +226,27 @@ private:
     [[nodiscard]] int DoStep(double dt, CStateBuffer* out);
     // Under one lock of the working list: the bodies the step starts from, into the integrator's
     // slots when they are not there already, and the version, count and loaded count of start.
-    void LoadStep(StepStart& start, CBodyList* handOff, StepTargets& targets);
+    void LoadStep(StepStart& start, CBodyList* handOff, CStepTargets& targets);
     // Makes the step into the results: 0; or, the step discarded, kStepRepeated or kStepNotFinite
     // (the sink is told) as DoStep gives them.
-    [[nodiscard]] int Integrate(double dt, const StepStart& start, StepTargets& targets);
+    [[nodiscard]] int Integrate(double dt, const StepStart& start, CStepTargets& targets);
     // Under one lock of the working list: the results become the working bodies, the clock moves
     // on to time, and the hand-off slot gets the state. 0, or kStepRepeated (nothing changed) when
     // the bodies changed during the step.
-    [[nodiscard]] int CommitStep(double dt, const StepStart& start, const StepTargets& targets,
+    [[nodiscard]] int CommitStep(double dt, const StepStart& start, const CStepTargets& targets,
                                  CBodyList* handOff, double& time);
     // The merges a committed step's state of this time calls for, under one lock of the working
     // list; a merge refills the hand-off slot from the merged bodies. Whether any was made.
     bool MergeContacts(double time, CBodyList* handOff);
     // Loads the first loaded of the count step bodies into the integrator's slots.
     template <typename Integrator> void LoadSlots(Integrator& integrator, int count, int loaded);
-    // Takes the integrator choice for the run or single step about to start; settings lock held.
-    void TakeIntegratorChoice();
-    // Gives the integrator the thread-count setting; takes the settings lock.
-    void ApplyThreadCount();
-    // Compute thread: sleeps until deadline, or less when the run state leaves running or the
-    // step rate changes.
-    void WaitForNextStep(std::chrono::steady_clock::time_point deadline);
     // Any thread, after a change of the run state or the rate: a run asleep between steps
     // wakes to see it.
     void WakePacer();
     // Any thread: every change of the run state goes through here, so no sleep outlasts it.
     void StoreRunState(RunState state);
 
-    mutable std::mutex m_settingsLock;
-    CTimeMeasure m_timeStep;
-    CVelocityMeasure m_velocityScale;
-    CDistanceMeasure m_distanceScale;
-    int m_threadCount = 0;
-    IntegratorChoice m_integratorChoice = IntegratorChoice::kRungeKutta4;
-    // Made when first chosen, kept for the engine's life: a run may still hold it after a change.
-    std::unique_ptr<CGaussRadauIntegrator> m_gaussRadau;
-    bool m_inRun = false; // a Run owns the integrator: settings are applied at its next start
-
-    std::atomic<CIntegrator*> m_integrator{nullptr};
+    CRunSettings m_settings;
     CBodyList m_initial;
     CBodyList m_working;
     std::atomic<RunState> m_runState{kStopped};
@@ -295,8 +278,5 @@ private:
     std::uint64_t m_slotsVersion = 0;
     std::vector<double> m_stepKinetic;   // per slot, filled by the team
     std::vector<double> m_stepPotential; // per slot, filled by the team
-    double m_energyDt = 0.0;             // the step the reference energy was taken with
-    std::atomic<double> m_stepEnergy{0.0};
-    std::atomic<double> m_referenceEnergy{0.0};
-    std::atomic<bool> m_energyKnown{false};
+    CStepEnergy m_energy;                // the step's energy with its drift reference, published as one pair
 };

@@ -3,14 +3,19 @@
 #include "core/CBodyList.h"
 #include "core/CGaussRadauIntegrator.h"
 #include "core/CIntegrator.h"
+#include "core/CStateBuffer.h"
 #include "support/Measures.h"
+#include "support/RecordingSink.h"
 #include "units/CTimeMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +96,124 @@ TEST(CSimulationEnergy, EachStepPublishesTheEnergyAtItsStartOnAnyThreadCount) {
         }
         EXPECT_TRUE(SameBits(figures[0], figures[1])) << static_cast<int>(choice);
     }
+}
+
+// An engine running on its own thread, its states drained by a display thread, as the main frame
+// runs it: the slots carry over from step to step, so only a real change reloads them.
+class RunningEngine {
+public:
+    RunningEngine(const std::vector<CCelestialBody>& bodies, double step) {
+        engine.SetIntegrator(integrator.get());
+        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, step)), 0);
+        for (CCelestialBody body : bodies) {
+            engine.InsertBody(body, -1);
+        }
+    }
+    ~RunningEngine() { Finish(); }
+    RunningEngine(const RunningEngine&) = delete;
+    RunningEngine& operator=(const RunningEngine&) = delete;
+
+    void Start() {
+        m_display = std::thread([this] {
+            CBodyList state;
+            while (m_buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
+            }
+        });
+        m_compute = std::thread([this] { engine.Run(m_buffer); });
+    }
+    // Polls until done holds; false after a minute, which only keeps a broken engine from hanging.
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Waits until the run has made steps more steps after the time it has reached now.
+    bool WaitForSteps(int steps, double step) {
+        const double from = engine.GetSimulatedTime();
+        return WaitFor([&] { return engine.GetSimulatedTime() >= from + steps * step; });
+    }
+    void Finish() {
+        if (m_compute.joinable()) {
+            engine.RequestPause();
+            m_compute.join();
+        }
+        if (m_display.joinable()) {
+            m_buffer.Abort(); // a run that never started leaves the display waiting
+            m_display.join();
+        }
+    }
+
+    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
+    CSimulation engine;
+
+private:
+    CStateBuffer m_buffer;
+    std::thread m_display;
+    std::thread m_compute;
+};
+
+CCelestialBody Body(int id, double mass, double radius, const CVector3& position, const CVector3& velocity) {
+    CCelestialBody body;
+    body.SetId(id);
+    body.SetMass(mass);
+    body.SetRadius(radius);
+    body.SetPosition(position);
+    body.SetVelocity(velocity);
+    return body;
+}
+
+// An edit during a run starts the drift afresh from the edited bodies. The edit sets the star
+// moving: measured against the old reference the figure would be about 3e5.
+TEST(CSimulationEnergy, ARunMeasuresItsDriftFromTheBodiesAsEditedDuringIt) {
+    RecordingSink sink;
+    constexpr double kHour = 3600.0;
+    RunningEngine run({Body(0, 2.0e30, 7.0e8, {0, 0, 0}, {0, 0, 0}),
+                       Body(1, 6.0e24, 6.4e6, {1.5e11, 0, 0}, {0, 0, 3.0e4}),
+                       Body(2, 6.4e23, 3.4e6, {-2.3e11, 0, 0}, {0, 0, -2.4e4})},
+                      kHour);
+    run.Start();
+    ASSERT_TRUE(run.WaitForSteps(5, kHour));
+    double drift = 1.0;
+    ASSERT_EQ(run.engine.GetEnergyDrift(drift), 0);
+    EXPECT_LT(std::fabs(drift), 1e-6);
+    EXPECT_LT(run.engine.GetStepEnergy(), 0.0); // bound
+
+    CCelestialBody star;
+    ASSERT_EQ(run.engine.GetBodyCopyById(0, star), 0);
+    star.SetVelocity(0, 3.0e4, 0);
+    run.engine.UpdateBody(star);
+    ASSERT_TRUE(run.WaitForSteps(3, kHour));
+    ASSERT_EQ(run.engine.GetEnergyDrift(drift), 0);
+    EXPECT_GT(run.engine.GetStepEnergy(), 1e38); // a step that started from the edit
+    EXPECT_LT(std::fabs(drift), 1e-6);
+    run.Finish();
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
+// A merge on contact during a run starts the drift afresh too: the one body left keeps its energy
+// exactly, while against the pair's bound energy the figure would be about 1.
+TEST(CSimulationEnergy, ARunMeasuresItsDriftFromTheBodiesAsAMergeLeftThem) {
+    RecordingSink sink;
+    constexpr double kStep = 30.0;
+    const std::vector<CCelestialBody> pair = {Body(0, 7.0e22, 1.7e6, {2.0e7, 0, 0}, {-1500.0, 3.0, 0}),
+                                              Body(1, 6.0e24, 6.4e6, {0, 0, 0}, {20.0, 0, -1.0})};
+    EXPECT_LT(FreshEnergy(pair), -1e30); // bound
+    RunningEngine run(pair, kStep);
+    run.engine.SetMergeOnContact(true);
+    run.Start();
+    ASSERT_TRUE(RunningEngine::WaitFor([&] { return run.engine.GetMergeCount() >= 1; }));
+    ASSERT_TRUE(run.WaitForSteps(3, kStep));
+    double drift = 1.0;
+    ASSERT_EQ(run.engine.GetEnergyDrift(drift), 0);
+    EXPECT_EQ(run.engine.GetBodyCount(), 1);
+    EXPECT_GT(run.engine.GetStepEnergy(), 0.0); // the merged body's kinetic energy alone
+    EXPECT_LT(std::fabs(drift), 1e-9);
+    run.Finish();
 }
 
 } // namespace
