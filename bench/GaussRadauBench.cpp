@@ -5,6 +5,7 @@
 // 10 000 steps, where a run on eight threads also says whether it ended on the same bits as the
 // run on one thread before it.
 
+#include "bench/BenchRequire.h"
 #include "bench/BenchScenes.h"
 #include "core/CGaussRadauIntegrator.h"
 #include "document/CRuvo01Doc.h"
@@ -32,7 +33,8 @@ SceneData MakeScene(int scene) {
     SceneData data;
     if (scene == kSolarSystem) {
         CRuvo01Doc doc;
-        doc.LoadScenario(std::string(RUVO_SOURCE_DIR) + "/examples/sistema-solar.rvm");
+        BenchRequire(doc.LoadScenario(std::string(RUVO_SOURCE_DIR) + "/examples/sistema-solar.rvm") == 0,
+                     "sistema-solar.rvm");
         doc.GetSimulation().GetWorkingList().CopyBodiesTo(data.bodies);
         data.timeStep = 86400.0;
     } else {

@@ -80,7 +80,10 @@ void BM_RunHistoryAppend(benchmark::State& state) {
             CRunRecord::StoreState(body,
                                    states.get() + static_cast<std::size_t>(i) * CRunRecord::kValuesPerBody);
         }
-        history.Append(std::make_unique<CRunRecord>(shared, std::move(states), 1.0));
+        if (history.Append(std::make_unique<CRunRecord>(shared, std::move(states), 1.0)) != 0) {
+            state.SkipWithError("the record was not stored");
+            break;
+        }
         if (history.GetCount() >= 2000) {
             state.PauseTiming();
             history.DeleteAll();

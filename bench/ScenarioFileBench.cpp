@@ -1,6 +1,7 @@
 // Saving and loading a scenario: the exact number forms and the safe replace of the file.
 
 #include "BenchScenes.h"
+#include "bench/BenchRequire.h"
 #include "document/CScenarioFile.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +59,7 @@ void BM_ScenarioRead(benchmark::State& state) {
     const std::string folder = BenchFolder();
     const std::string path = folder + "/bench.rvm";
     CScenarioFile::WriteResult result;
-    CScenarioFile::Write(path, contents, result);
+    BenchRequire(CScenarioFile::Write(path, contents, result) == 0, "bench.rvm");
     for (auto _ : state) {
         CScenarioFile::Contents back;
         benchmark::DoNotOptimize(CScenarioFile::Read(path, back));

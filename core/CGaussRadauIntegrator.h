@@ -62,12 +62,12 @@ private:
     // The sub-steps of one step of dt seconds, each a firstPass and further passes of the
     // corrector until they settle; 0, or kStepTooSmall.
     template <typename FirstPass, typename NextPass>
-    int RunSubSteps(double dt, const FirstPass& firstPass, const NextPass& nextPass, int threads,
-                    CIntegrator::StepObserver* observer);
+    [[nodiscard]] int RunSubSteps(double dt, const FirstPass& firstPass, const NextPass& nextPass,
+                                  int threads, CIntegrator::StepObserver* observer);
     // The last sub-step was accepted: the slots take the step's end and observer hears of each body.
     void FinishStep(int threads, CIntegrator::StepObserver* observer);
     // No sub-step length would do: the closest pair is kept and the hidden state forgotten.
-    int GiveUp(bool pendingAccept);
+    [[nodiscard]] int GiveUp(bool pendingAccept);
 
     std::vector<CCelestialBody> m_slots; // kCapacity records, allocated once
     int m_count = 0;

@@ -18,7 +18,7 @@ public:
     virtual ~CRunHistory() = default;
 
     // Takes ownership of the record; 0 (nothing happens for no record), -1 when it cannot be stored.
-    int Append(std::unique_ptr<CRunRecord> record);
+    [[nodiscard]] int Append(std::unique_ptr<CRunRecord> record);
     // After a clear of a large history the freed memory goes back to the system.
     void DeleteAll();
     int GetCount() const;

@@ -23,7 +23,7 @@ public:
 
     // Starts display, then compute, each on its own thread. 0, or -1 (nothing started) while the
     // threads of an earlier run have not been joined yet.
-    int Start(std::function<void()> display, std::function<void()> compute);
+    [[nodiscard]] int Start(std::function<void()> display, std::function<void()> compute);
     // True from Start until the workers have been joined.
     bool IsActive() const;
     // True once both workers have returned from their functions (they may not be joined yet).

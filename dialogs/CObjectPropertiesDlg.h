@@ -81,11 +81,11 @@ public:
 
     // "&Insertar": runs the dialog on a new body. 1 after OK with out the body to hand to the
     // document's InsertBody, 0 after Cancel.
-    static int InsertNewBody(CRuvo01Doc& doc, QWidget* parent, CCelestialBody& out);
+    [[nodiscard]] static int InsertNewBody(CRuvo01Doc& doc, QWidget* parent, CCelestialBody& out);
     // "Modificar" and "Propiedades": runs the dialog on a copy of the body with that id and,
     // after OK, applies the changed fields onto a fresh copy of it. 1 with out the body to hand
     // to ModifyBody, 0 after Cancel, -1 when no body has the id (at opening or at OK).
-    static int ModifyBodyById(CRuvo01Doc& doc, int id, QWidget* parent, CCelestialBody& out);
+    [[nodiscard]] static int ModifyBodyById(CRuvo01Doc& doc, int id, QWidget* parent, CCelestialBody& out);
 
 public slots:
     // OK (also Return): reads and checks every field; closes only when all are good.
@@ -114,7 +114,7 @@ private:
     void ShowColour();
     void WriteNumber(Number& n);
     // Takes a number the user typed into n.si; false (n unchanged) when it is not one.
-    bool ReadNumber(Number& n);
+    [[nodiscard]] bool ReadNumber(Number& n);
     // The absolute position and velocity of relative ones, with the frame as it is now.
     void ToAbsolute(const CVector3& position, const CVector3& velocity, CVector3& absPosition,
                     CVector3& absVelocity) const;

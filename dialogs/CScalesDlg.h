@@ -119,7 +119,7 @@ private:
     void Store(int row, double value);
     // Reads every edit into its field and measure, space first: 0, or -1 after telling the
     // user about the first refusal (that measure and the later ones keep their values).
-    int ReadFields();
+    [[nodiscard]] int ReadFields();
     void WriteFields();
     // The standing values: those the panel opened with or last applied.
     void KeepStanding();

@@ -241,7 +241,8 @@ int CSimulationPropertiesDlg::EditSimulation(CRuvo01Doc& doc, QWidget* parent) {
     const CTimeMeasure before = doc.GetTimeStep();
     // The step as it was is no change: the scenario stays unmodified.
     if (step.GetUnit() != before.GetUnit() || step.GetValue() != before.GetValue()) {
-        doc.SetTimeStep(step);
+        // The dialog takes only a usable step.
+        static_cast<void>(doc.SetTimeStep(step));
     }
     // The list is greyed out during a run and no run starts under a modal dialog, so a change
     // comes only from a stopped or paused scenario, which the document takes.

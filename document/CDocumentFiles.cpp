@@ -51,12 +51,14 @@ int CDocumentFiles::LoadScenario(const std::string& path) {
         m_doc.Problem("No se puede abrir el fichero " + path, 0);
         return -1;
     }
-    m_doc.ResetScenario();
+    // No run is in progress while a file is read.
+    static_cast<void>(m_doc.ResetScenario());
 
     if (contents.scalesRead) {
-        m_doc.SetTimeStep(contents.timeStep);
-        m_doc.SetDistanceScale(contents.distanceScale);
-        m_doc.SetVelocityScale(contents.velocityScale);
+        // The reader took only scales the setters take.
+        static_cast<void>(m_doc.SetTimeStep(contents.timeStep));
+        static_cast<void>(m_doc.SetDistanceScale(contents.distanceScale));
+        static_cast<void>(m_doc.SetVelocityScale(contents.velocityScale));
     } else {
         m_doc.Problem("Error durante la lectura de las escalas.", contents.scalesErrorLine);
     }

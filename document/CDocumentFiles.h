@@ -18,12 +18,12 @@ public:
     // As CRuvo01Doc's functions of the same names.
     [[nodiscard]] int SaveScenario(const std::string& path);
     int LoadScenario(const std::string& path);
-    int FileNew();
-    int FileOpen();
-    int FileSave();
-    int FileSaveAs();
-    int OpenFile(const std::string& path);
-    int OpenAsNew(const std::string& path);
+    [[nodiscard]] int FileNew();
+    [[nodiscard]] int FileOpen();
+    [[nodiscard]] int FileSave();
+    [[nodiscard]] int FileSaveAs();
+    [[nodiscard]] int OpenFile(const std::string& path);
+    [[nodiscard]] int OpenAsNew(const std::string& path);
     [[nodiscard]] int NewScenarioFrom(const std::function<int(CRuvo01Doc&)>& fill);
     bool SaveModified();
 

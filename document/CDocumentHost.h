@@ -10,8 +10,8 @@ public:
     // Refresh the main frame's status bar.
     virtual void RefreshStatusBar() = 0;
     // Ask for a file to open / to save to. false when the user cancelled.
-    virtual bool ChooseOpenPath(std::string& path) = 0;
-    virtual bool ChooseSavePath(std::string& path) = 0;
+    [[nodiscard]] virtual bool ChooseOpenPath(std::string& path) = 0;
+    [[nodiscard]] virtual bool ChooseSavePath(std::string& path) = 0;
     // Stop a run in progress or a pause and wait for the threads, just before the scenario is
     // replaced ("&Nuevo", "&Abrir": after the unsaved-changes question and the dialog), and
     // before a body is inserted during a run. Saving never calls it. With no run going and no

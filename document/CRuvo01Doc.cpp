@@ -21,12 +21,13 @@ int CRuvo01Doc::OnNewDocument() {
     CDistanceMeasure distance;
     distance.SetUnit(CDistanceMeasure::kAstronomicalUnits);
     distance.SetValue(0.005);
-    SetDistanceScale(distance);
+    // Fixed, usable defaults.
+    static_cast<void>(SetDistanceScale(distance));
 
     CVelocityMeasure velocity;
     velocity.SetUnit(CVelocityMeasure::kTenThousandKmPerHour);
     velocity.SetValue(1.5);
-    SetVelocityScale(velocity);
+    static_cast<void>(SetVelocityScale(velocity));
     // A new scenario's clock starts at 0, also for the bodies Ctrl+N keeps. During a run the
     // clock is the run's and stays as it is.
     static_cast<void>(m_engine.ResetSimulatedTime());
@@ -586,7 +587,8 @@ int CRuvo01Doc::ResetScenario() {
     std::vector<CCelestialBody> bodies;
     m_engine.GetWorkingList().CopyBodiesTo(bodies);
     for (const CCelestialBody& body : bodies) {
-        DeleteBody(body.GetId());
+        // Each id was just read from the list.
+        static_cast<void>(DeleteBody(body.GetId()));
     }
     m_engine.ClearAll();
     static_cast<void>(m_engine.ResetSimulatedTime()); // during a run the clock is the run's

@@ -57,7 +57,7 @@ public:
 
     // ---- Bodies.
     // The new id, or -1 (no hint then). During a run the host stops the run first.
-    int InsertBody(CCelestialBody& body);
+    [[nodiscard]] int InsertBody(CCelestialBody& body);
     int GetBodyCount() const;                               // any thread
     int GetBodyCopy(int index, CCelestialBody& out) const;  // any thread: 0 or -1
     int GetBodyCopyById(int id, CCelestialBody& out) const; // any thread: 0 or -1
@@ -67,7 +67,7 @@ public:
     CCelestialBody* GetBodyAt(int index);
     int ModifyBody(const CCelestialBody& body);
     // kHintRemoving and kHintActiveBody; -1 (no hint) when no body has the id.
-    int DeleteBody(int id);
+    [[nodiscard]] int DeleteBody(int id);
     CCelestialBody* GetActiveBody(); // the stored active body; none while a run is in progress
     // Any thread: copy of the active body; 0, or -1 when there is none.
     int GetActiveBodyCopy(CCelestialBody& out) const;
@@ -82,7 +82,7 @@ public:
     // sending kHintInserted when it comes back, kHintRemoving and kHintActiveBody when it goes
     // (as DeleteBody), and the given hint when it stays and changes. The run state stays as it is. 0, or -1
     // (nothing changed, no hint) while a run is in progress or when a list has no room.
-    int RestoreBody(const CBodySnapshot& state, int hint);
+    [[nodiscard]] int RestoreBody(const CBodySnapshot& state, int hint);
     // "Establecer Objetos Iniciales": the initial bodies become a copy of the working ones; an
     // edit, so the scenario is modified.
     int SetInitialFromWorking();
@@ -98,16 +98,16 @@ public:
     // takes only a measure that passes CMeasure::CheckScale; otherwise it returns -1 and
     // changes nothing (no hint, no modified flag).
     CDistanceMeasure GetDistanceScale() const;
-    int SetDistanceScale(const CDistanceMeasure& scale); // kHintDistanceScale
+    [[nodiscard]] int SetDistanceScale(const CDistanceMeasure& scale); // kHintDistanceScale
     double GetDistanceScaleSI() const;
     float GetDistanceScaleSIf() const;
     CVelocityMeasure GetVelocityScale() const;
-    int SetVelocityScale(const CVelocityMeasure& scale); // kHintVelocityScale
+    [[nodiscard]] int SetVelocityScale(const CVelocityMeasure& scale); // kHintVelocityScale
     double GetVelocityScaleSI() const;
     CTimeMeasure GetTimeStep() const;
-    int SetTimeStep(const CTimeMeasure& step);
+    [[nodiscard]] int SetTimeStep(const CTimeMeasure& step);
     CTimeMeasure GetTimeDisplayUnit() const;
-    int SetTimeDisplayUnit(const CTimeMeasure& unit);
+    [[nodiscard]] int SetTimeDisplayUnit(const CTimeMeasure& unit);
     // Raised by every change of the scales, the time step or the reference frame: the settings
     // a file or the picture keeps that no undoable edit covers.
     unsigned GetSettingsRevision() const;
@@ -163,13 +163,13 @@ public:
 
     // ---- Scenario and files.
     // No bodies, no recording, the simulated time at 0. -1 while a run is in progress.
-    int ResetScenario();
+    [[nodiscard]] int ResetScenario();
     // 0, or -1 when the file could not be written. Also during a run: it writes the working bodies.
     [[nodiscard]] int SaveScenario(const std::string& path);
     // 0 when the file was opened and read (it may still have complained: see GetLastFileProblems),
     // -1 when it could not be opened or while running; then the scenario is as it was. A read that
     // kept nothing (no body, no scales) leaves the scenario unmodified.
-    int LoadScenario(const std::string& path);
+    [[nodiscard]] int LoadScenario(const std::string& path);
     // The messages of the last LoadScenario or SaveScenario, in the order shown.
     const std::vector<FileProblem>& GetLastFileProblems() const;
     // The line of the first of them that concerns a line, 0 when none does.
@@ -179,22 +179,22 @@ public:
     // The file commands: the unsaved-changes question, the dialogs through the host, title and
     // path. "&Nuevo" and "&Abrir" stop a run through the host only once they go on; saving leaves
     // the run as it is. 0 when done, -1 when cancelled or failed.
-    int FileNew();
-    int FileOpen();
-    int FileSave();
-    int FileSaveAs();
+    [[nodiscard]] int FileNew();
+    [[nodiscard]] int FileOpen();
+    [[nodiscard]] int FileSave();
+    [[nodiscard]] int FileSaveAs();
     // Opens path as "&Abrir" would after its dialog (the command line uses it): stops a run first.
-    int OpenFile(const std::string& path);
+    [[nodiscard]] int OpenFile(const std::string& path);
     // Opens path as a new unnamed scenario (a bundled example, which "&Grabar" must never write
     // over): the unsaved-changes question, the run stopped, the file read, and then no file of
     // its own. 0 when done, -1 when cancelled or the file could not be read.
-    int OpenAsNew(const std::string& path);
+    [[nodiscard]] int OpenAsNew(const std::string& path);
     // Replaces the scenario with a new unnamed one that fill builds in the emptied document
     // (fill returns 0, or -1 to leave it empty), after stopping a run. The unsaved-changes
     // question is the caller's, before it asks for what to build. Returns what fill returned.
     [[nodiscard]] int NewScenarioFrom(const std::function<int(CRuvo01Doc&)>& fill);
     // Asks "¿Desea guardar los cambios en %s?" when modified; false when the user cancelled.
-    bool SaveModified();
+    [[nodiscard]] bool SaveModified();
     const std::string& GetTitle() const;
     void SetTitle(const std::string& title);
     const std::string& GetPathName() const; // full path of the file, empty for a new scenario

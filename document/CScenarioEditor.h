@@ -34,16 +34,16 @@ public:
 
     // The document's InsertBody (kHintInserted; the body gets its id). A refused body (1000 already)
     // shows "Cuerpo no insertado.". The new id, or -1.
-    int InsertBody(CCelestialBody& body, const char* verb = kInsert);
+    [[nodiscard]] int InsertBody(CCelestialBody& body, const char* verb = kInsert);
     // The document's ModifyBody (kHintModified). 0, or -1 when no body has the id.
-    int ModifyBody(const CCelestialBody& body, const char* verb = kModify);
+    [[nodiscard]] int ModifyBody(const CCelestialBody& body, const char* verb = kModify);
     // The document's DeleteBody (kHintRemoving and kHintActiveBody). 0, or -1 when no body has the id.
-    int DeleteBody(int id, const char* verb = kDelete);
+    [[nodiscard]] int DeleteBody(int id, const char* verb = kDelete);
     // A drag that has already changed the body of atStart's id in the working list, as views do
     // it (kHintVelocityDragged or kHintPositionDragged), ended: one step from atStart, the body as the
     // drag found it, to the body as it is now; none when the drag moved nothing (a click). 0, or
     // -1 when the body is gone.
-    int BodyDragged(const CCelestialBody& atStart, int hint);
+    [[nodiscard]] int BodyDragged(const CCelestialBody& atStart, int hint);
     // "Establecer Objetos Iniciales".
     int SetInitialFromWorking();
     // "Rastro": the option for every body and for bodies inserted later.

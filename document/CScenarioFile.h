@@ -84,7 +84,7 @@ public:
     // Writes into a temporary file beside the target (following symbolic links) and renames it
     // over the target only when every line was written; the target keeps its permissions.
     // 0 when the file was replaced, -1 otherwise (the old file, if any, is unchanged).
-    static int Write(const std::string& path, const Contents& in, WriteResult& result);
+    [[nodiscard]] static int Write(const std::string& path, const Contents& in, WriteResult& result);
 
     // The text of a file, as Write would put it; for tests and tools.
     static std::string Format(const Contents& in);

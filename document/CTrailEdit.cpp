@@ -10,7 +10,8 @@ int CTrailEdit::Undo(CRuvo01Doc& doc) {
     for (const CBodySnapshot& body : m_before) {
         // A body that went meanwhile stays gone; the others get their trail back.
         if (doc.CaptureBody(body.id).inWorking) {
-            doc.RestoreBody(body, CDocumentObserver::kHintModified);
+            // The body is still there and no run is in progress during an undo.
+            static_cast<void>(doc.RestoreBody(body, CDocumentObserver::kHintModified));
         }
     }
     doc.SetTrailOption(m_optionBefore);

@@ -30,7 +30,8 @@ public:
 
     // Slot 0..9: count samples at data in colour (0x00BBGGRR), named in the legend (nothing
     // there when name is empty); 0, or -1 for another slot.
-    int SetSeries(int slot, const double* data, int count, int colour, const QString& name = QString());
+    [[nodiscard]] int SetSeries(int slot, const double* data, int count, int colour,
+                                const QString& name = QString());
     void ClearSeries();
     int SetXScale(double scale);          // the time of one sample in the readout's unit; returns 0
     void SetYScale(double scale);         // value per pixel; 0 (or NaN) draws the axes only

@@ -323,8 +323,10 @@ void CGraphicView::OnGenerate() {
     for (Series& series : m_series) {
         Plot& plot = m_plots[static_cast<std::size_t>(series.plot)];
         RaiseScale(series.quantity, series.values, plot.scale);
-        plot.wnd->SetSeries(series.slot, series.values.data(), static_cast<int>(series.values.size()),
-                            series.colour, series.name);
+        // The slots were handed out by this view.
+        static_cast<void>(plot.wnd->SetSeries(series.slot, series.values.data(),
+                                              static_cast<int>(series.values.size()), series.colour,
+                                              series.name));
     }
     for (Plot& plot : m_plots) {
         plot.text = CNumberTextQt::Exponent(plot.scale, 3);
@@ -511,14 +513,16 @@ void CGraphicView::FillPlotMenu(int plot, QMenu& menu) {
         const QString path =
             ChoosePath(QStringLiteral("Exportar CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
         if (!path.isEmpty()) {
-            ExportCsv(plot, path);
+            // A failure has been said to the user.
+            static_cast<void>(ExportCsv(plot, path));
         }
     });
     connect(menu.addAction(QString::fromUtf8(kSaveImageText)), &QAction::triggered, this, [this, plot] {
         const QString path = ChoosePath(QStringLiteral("Guardar imagen"), QStringLiteral("PNG (*.png)"),
                                         QStringLiteral("png"));
         if (!path.isEmpty()) {
-            SaveImage(plot, path);
+            // A failure has been said to the user.
+            static_cast<void>(SaveImage(plot, path));
         }
     });
 }

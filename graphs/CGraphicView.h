@@ -67,7 +67,7 @@ public:
     int GetMaxBodies() const { return m_maxBodies; }
 
     // Selects (or deselects) the list entry of body id: 0, or -1 when the list has none.
-    int SelectBody(int id, bool on = true);
+    [[nodiscard]] int SelectBody(int id, bool on = true);
 
     // "Generar": the series of the selected bodies over every record of the run history.
     void OnGenerate();
@@ -88,8 +88,8 @@ public:
     QImage RenderFigure(int plot) const;
     // Writes FormatCsv, or a PNG of RenderFigure, to path, replacing it at once: 0, or -1
     // after saying "No se puede grabar el fichero %s" and, when known, why.
-    int ExportCsv(int plot, const QString& path);
-    int SaveImage(int plot, const QString& path);
+    [[nodiscard]] int ExportCsv(int plot, const QString& path);
+    [[nodiscard]] int SaveImage(int plot, const QString& path);
     // The plot's context menu: "Exportar CSV..." and "Guardar imagen...", which ask for a path.
     void FillPlotMenu(int plot, QMenu& menu);
     // Replaces the file dialog (tests); an empty chooser restores it.

@@ -24,7 +24,7 @@ public:
     // One row per body of state (step number, the list's time in s, positions in m, velocities
     // in m/s, accelerations in m/s^2, energies in J as the list holds them). 0, or -1 once any
     // write has failed; later calls then do nothing.
-    int WriteState(long long step, const CBodyList& state);
+    [[nodiscard]] int WriteState(long long step, const CBodyList& state);
     // Flushes, closes and renames over the target: 0, or -1 with the reason in error (the
     // temporary file removed).
     [[nodiscard]] int Commit(std::string& error);

@@ -20,7 +20,7 @@ public:
     // others) and kinetic energy (J) into list, at the list's own positions, and returns the
     // total energy in joules: the kinetic energies plus half the potential energies, so that
     // each pair counts once. 0, or -1 when the list holds more bodies than can be evaluated.
-    int Evaluate(CBodyList& list, double& totalJoules);
+    [[nodiscard]] int Evaluate(CBodyList& list, double& totalJoules);
 
 private:
     std::unique_ptr<CIntegrator> m_integrator; // holds 1000 body records: kept off the stack

@@ -69,7 +69,8 @@ void InsertAll(CRuvo01Doc& doc, const BodyData* data, int count) {
         body.SetRadius(d.radius);
         body.SetColour(d.colour);
         body.SetShowVelocity(d.showVelocity);
-        doc.InsertBody(body);
+        // The examples are constants the document always takes.
+        static_cast<void>(doc.InsertBody(body));
     }
 }
 
@@ -126,7 +127,8 @@ void AddBody(CRuvo01Doc& doc, const char* name, double mass, double radius, int 
     body.SetVelocity(velocity);
     body.SetRadius(radius);
     body.SetColour(colour);
-    doc.InsertBody(body);
+    // The examples are constants the document always takes.
+    static_cast<void>(doc.InsertBody(body));
 }
 
 // A point of the 2D view's plane at angle degrees from +x towards +z.
@@ -149,9 +151,10 @@ CVector3 CircularVelocity(double mass, const CVector3& position) {
 
 void SetSettings(CRuvo01Doc& doc, int stepUnit, double step, int distanceUnit, double distance,
                  int velocityUnit, double velocity) {
-    doc.SetTimeStep(MakeMeasure<CTimeMeasure>(stepUnit, step));
-    doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(distanceUnit, distance));
-    doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(velocityUnit, velocity));
+    // The examples are constants the document always takes.
+    static_cast<void>(doc.SetTimeStep(MakeMeasure<CTimeMeasure>(stepUnit, step)));
+    static_cast<void>(doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(distanceUnit, distance)));
+    static_cast<void>(doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(velocityUnit, velocity)));
 }
 
 } // namespace
@@ -210,10 +213,11 @@ void CExampleScenarios::FillSolarSystem(CRuvo01Doc& doc) {
     // A day per step: Mercury, the fastest, still takes 88 steps per orbit, and the outer
     // planets move visibly. The 2D view draws the origin 250 px from its left edge, so Pluto's
     // orbit (5.9e12 m) must fit in 250 px: 0.175 UA per pixel leaves it at 226 px.
-    doc.SetTimeStep(MakeMeasure<CTimeMeasure>(kDays, 1.0));
-    doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(kAstronomicalUnits, 0.175));
+    // Usable constants.
+    static_cast<void>(doc.SetTimeStep(MakeMeasure<CTimeMeasure>(kDays, 1.0)));
+    static_cast<void>(doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(kAstronomicalUnits, 0.175)));
     // One pixel per km/s: Mercury's arrow 48 px, Pluto's 5 px.
-    doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(kKmPerSecond, 1.0));
+    static_cast<void>(doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(kKmPerSecond, 1.0)));
     InsertAll(doc, kSolarSystem, static_cast<int>(std::size(kSolarSystem)));
 }
 
@@ -221,10 +225,11 @@ void CExampleScenarios::FillEarthMoon(CRuvo01Doc& doc) {
     // The satellite circles the Earth in about 95 minutes; 20 s steps give it 285 steps per
     // orbit, which keeps it on its orbit. The Moon's orbit (3.9e8 m) fits 225 px at 1750 km
     // per pixel.
-    doc.SetTimeStep(MakeMeasure<CTimeMeasure>(kSeconds, 20.0));
-    doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(kKilometres, 1750.0));
+    // Usable constants.
+    static_cast<void>(doc.SetTimeStep(MakeMeasure<CTimeMeasure>(kSeconds, 20.0)));
+    static_cast<void>(doc.SetDistanceScale(MakeMeasure<CDistanceMeasure>(kKilometres, 1750.0)));
     // The Moon's 1030 m/s makes a 10 px arrow, the satellite's 7600 m/s one of 76 px.
-    doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(kMetresPerSecond, 100.0));
+    static_cast<void>(doc.SetVelocityScale(MakeMeasure<CVelocityMeasure>(kMetresPerSecond, 100.0)));
     InsertAll(doc, kEarthMoon, static_cast<int>(std::size(kEarthMoon)));
 }
 
@@ -394,15 +399,16 @@ std::unique_ptr<CRuvo01Doc> CExampleScenarios::MakeCluster(int count, std::uint6
     const double rmsSpeed = std::sqrt(squares / count);
     // A single star at rest gives no scale: keep the new document's settings then.
     if (step > 0.0) {
-        doc->SetTimeStep(ReadableMeasure<CTimeMeasure>(step, kSeconds, kDays, false));
+        // A scale the document refuses leaves the new document's, as for a star at rest.
+        static_cast<void>(doc->SetTimeStep(ReadableMeasure<CTimeMeasure>(step, kSeconds, kDays, false)));
     }
     if (metresPerPixel > 0.0) {
-        doc->SetDistanceScale(
-            ReadableMeasure<CDistanceMeasure>(metresPerPixel, kMetres, kAstronomicalUnits, true));
+        static_cast<void>(doc->SetDistanceScale(
+            ReadableMeasure<CDistanceMeasure>(metresPerPixel, kMetres, kAstronomicalUnits, true)));
     }
     if (rmsSpeed > 0.0) {
-        doc->SetVelocityScale(
-            ReadableMeasure<CVelocityMeasure>(rmsSpeed / 20.0, kMetresPerSecond, kKmPerSecond, true));
+        static_cast<void>(doc->SetVelocityScale(
+            ReadableMeasure<CVelocityMeasure>(rmsSpeed / 20.0, kMetresPerSecond, kKmPerSecond, true)));
     }
     for (CCelestialBody& star : stars) {
         star.SetId(-1); // the document hands out the ids

@@ -30,7 +30,7 @@ public:
     static std::unique_ptr<CRuvo01Doc> MakeCluster(int count, std::uint64_t seed, std::string& error);
     // Writes doc to path: 0; -1 with the reason in error, or an empty error when the document
     // has already said it.
-    static int Save(CRuvo01Doc& doc, const std::string& path, std::string& error);
+    [[nodiscard]] static int Save(CRuvo01Doc& doc, const std::string& path, std::string& error);
 
 private:
     static void FillSolarSystem(CRuvo01Doc& doc);

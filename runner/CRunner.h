@@ -23,11 +23,11 @@ public:
     CRunner& operator=(const CRunner&) = delete;
 
     // args without the program name; returns the exit code.
-    int Main(const std::vector<std::string>& args);
+    [[nodiscard]] int Main(const std::vector<std::string>& args);
 
 private:
-    int RunScenario(const CRunnerOptions& options);
-    int WriteExample(const CRunnerOptions& options);
-    int WriteCluster(const CRunnerOptions& options);
-    int SaveMade(CRuvo01Doc& doc, const std::string& path);
+    [[nodiscard]] int RunScenario(const CRunnerOptions& options);
+    [[nodiscard]] int WriteExample(const CRunnerOptions& options);
+    [[nodiscard]] int WriteCluster(const CRunnerOptions& options);
+    [[nodiscard]] int SaveMade(CRuvo01Doc& doc, const std::string& path);
 };

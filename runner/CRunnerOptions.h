@@ -17,7 +17,7 @@ public:
 
     // Fills the fields from the arguments (without the program name): 0, or -1 with a message
     // in error naming the offending option.
-    int Parse(const std::vector<std::string>& args, std::string& error);
+    [[nodiscard]] int Parse(const std::vector<std::string>& args, std::string& error);
     static std::string Usage();
     // "ruvo-run <version>", one line.
     static std::string VersionText();

@@ -50,8 +50,9 @@ void CScenarioRun::Consume(CRuvo01Doc& doc) {
         // or the compute thread would wait for space for ever.
         if (m_csv != nullptr && received % m_every == 0 && !m_csv->HasFailed()) {
             double total = 0.0;
-            meter->Evaluate(state, total);
-            m_csv->WriteState(received, state);
+            // The start state, with as many bodies, was evaluated; a failed write is kept by the writer.
+            static_cast<void>(meter->Evaluate(state, total));
+            static_cast<void>(m_csv->WriteState(received, state));
         }
     }
     m_statesReceived = received;

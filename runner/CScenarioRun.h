@@ -23,7 +23,7 @@ public:
     void SetInterruptFlag(const std::atomic<bool>* interrupted);
 
     // Takes steps steps (steps > 0). 0 when the run took them all, -1 when it was interrupted.
-    int Execute(CRuvo01Doc& doc, long long steps);
+    [[nodiscard]] int Execute(CRuvo01Doc& doc, long long steps);
 
     long long GetStatesReceived() const { return m_statesReceived; }
     double GetWallSeconds() const { return m_wallSeconds; }

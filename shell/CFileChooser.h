@@ -11,8 +11,8 @@ class CFileChooser {
 public:
     virtual ~CFileChooser() = default;
     // false when the user cancelled; path is the full path of the file otherwise.
-    virtual bool ChooseOpenPath(QWidget* parent, std::string& path);
+    [[nodiscard]] virtual bool ChooseOpenPath(QWidget* parent, std::string& path);
     // The suffix "rvm" is added to a name without one. Replacing an existing file is the caller's
     // question, so the dialog does not ask it.
-    virtual bool ChooseSavePath(QWidget* parent, std::string& path);
+    [[nodiscard]] virtual bool ChooseSavePath(QWidget* parent, std::string& path);
 };

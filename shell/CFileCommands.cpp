@@ -23,13 +23,15 @@ void CFileCommands::ShowScenario() {
 }
 
 void CFileCommands::New() {
-    m_doc.FileNew();
+    // A refusal has been said, or the user cancelled.
+    static_cast<void>(m_doc.FileNew());
     m_frame.RefreshStatusBar();
     m_frame.UpdateCommandStates();
 }
 
 void CFileCommands::Open() {
-    m_doc.FileOpen();
+    // A refusal has been said, or the user cancelled.
+    static_cast<void>(m_doc.FileOpen());
     ShowScenario();
 }
 
@@ -72,7 +74,8 @@ QMenu* CFileCommands::AddExamplesMenu(QMenu* file) {
 }
 
 void CFileCommands::OpenExample(const QString& path) {
-    m_doc.OpenAsNew(path.toStdString());
+    // A file that cannot be read has been said.
+    static_cast<void>(m_doc.OpenAsNew(path.toStdString()));
     ShowScenario();
 }
 

@@ -105,8 +105,9 @@ void CMainFrame::ConnectCommands() {
     on(Id::FileNewScenario, [this] { m_files.New(); });
     on(Id::FileOpenScenario, [this] { m_files.Open(); });
     on(Id::FileSolarSystemAtDate, [this] { m_files.SolarSystemAtDate(); });
-    on(Id::FileSaveScenario, [this] { m_doc->FileSave(); });
-    on(Id::FileSaveScenarioAs, [this] { m_doc->FileSaveAs(); });
+    // A save that fails, or a name the user did not give, has been said or is no fault.
+    on(Id::FileSaveScenario, [this] { static_cast<void>(m_doc->FileSave()); });
+    on(Id::FileSaveScenarioAs, [this] { static_cast<void>(m_doc->FileSaveAs()); });
     on(Id::FilePrint, &CMainFrame::OnFilePrint);
     on(Id::AppExit, &QWidget::close);
     on(Id::AppAbout, [this] {
@@ -117,7 +118,7 @@ void CMainFrame::ConnectCommands() {
     for (Id view : {Id::ViewSimulation2d, Id::ViewSimulation3d, Id::ViewEnergy, Id::ViewTranslation,
                     Id::ViewRotation}) {
         on(view, [this, view] {
-            SwitchMainView(CommandValue(view));
+            static_cast<void>(SwitchMainView(CommandValue(view)));
             // A switch that could not be made leaves the mark on the view still shown.
             UpdateCommandStates();
         });
@@ -244,7 +245,8 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateClientArea() {
     setCentralWidget(m_panes.Create(this));
-    SwitchMainView(kViewSimulation2d);
+    // The 2D view is always there to be made.
+    static_cast<void>(SwitchMainView(kViewSimulation2d));
     m_panes.GetDataPage()->setFocus();
 }
 

@@ -117,7 +117,7 @@ public:
     // Replaces the main pane with the view of viewCommand, which gets the focus; the data page
     // keeps its natural height. 0, or -1 (nothing changed) while a run is in progress or when
     // there is no such view.
-    int SwitchMainView(int viewCommand);
+    [[nodiscard]] int SwitchMainView(int viewCommand);
     QWidget* GetMainView() const;
     int GetMainViewCommand() const;
     // The main pane as a simulation view, or null when it shows something else.
@@ -191,8 +191,8 @@ public:
     static int GetComputeThreadSetting();
 
     // ---- Document host.
-    bool ChooseOpenPath(std::string& path) override;
-    bool ChooseSavePath(std::string& path) override;
+    [[nodiscard]] bool ChooseOpenPath(std::string& path) override;
+    [[nodiscard]] bool ChooseSavePath(std::string& path) override;
     void StopRun() override;
     void TitleChanged() override;
     void ScenarioReplaced() override;

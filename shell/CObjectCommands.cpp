@@ -15,7 +15,7 @@ void CObjectCommands::Insert() {
         return;
     }
     // A refused body (1000 already) is said by the editor.
-    m_doc.GetEditor().InsertBody(body, CScenarioEditor::kInsert);
+    static_cast<void>(m_doc.GetEditor().InsertBody(body, CScenarioEditor::kInsert));
     m_frame.RefreshStatusBar();
     m_frame.UpdateCommandStates();
 }
@@ -32,7 +32,8 @@ void CObjectCommands::Modify() {
     if (CObjectPropertiesDlg::ModifyBodyById(m_doc, active.GetId(), &m_frame, edited) != 1) {
         return;
     }
-    m_doc.GetEditor().ModifyBody(edited, CScenarioEditor::kModify);
+    // The active body was read just before.
+    static_cast<void>(m_doc.GetEditor().ModifyBody(edited, CScenarioEditor::kModify));
     m_frame.RefreshStatusBar();
     m_frame.RefreshDataPage();
 }
@@ -47,7 +48,8 @@ void CObjectCommands::Delete() {
     if (CMessageSink::AskYesNo(question) != CMessageSink::kYes) {
         return;
     }
-    m_doc.GetEditor().DeleteBody(active.GetId(), CScenarioEditor::kDelete);
+    // The active body was read just before.
+    static_cast<void>(m_doc.GetEditor().DeleteBody(active.GetId(), CScenarioEditor::kDelete));
     m_frame.RefreshStatusBar();
     m_frame.RefreshDataPage();
     m_frame.UpdateCommandStates();

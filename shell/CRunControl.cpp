@@ -32,8 +32,9 @@ void CRunControl::Start(CRuvo01View* view) {
         [this, generation] { OnDisplayLoopFinished(generation); }, Qt::QueuedConnection);
     // From here a stop or pause belongs to this run, however long its thread takes to start.
     engine.PrepareRun();
-    m_threads.Start([view, &buffer] { view->DisplayLoop(buffer); },
-                    [&engine, &buffer] { engine.Run(buffer); });
+    // A run starts only once the last one's threads are joined.
+    static_cast<void>(m_threads.Start([view, &buffer] { view->DisplayLoop(buffer); },
+                                      [&engine, &buffer] { engine.Run(buffer); }));
 }
 
 void CRunControl::WaitAndJoin() {

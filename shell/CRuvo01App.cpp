@@ -94,7 +94,8 @@ bool CRuvo01App::InitInstance(const QStringList& arguments) {
     }
     m_frame->show();
     // The 3D view only once the window is shown: its pictures need the window's screen.
-    m_frame->SwitchMainView(CMainFrame::kViewSimulation3d);
+    // Nothing runs yet; a view that cannot be made leaves the 2D one.
+    static_cast<void>(m_frame->SwitchMainView(CMainFrame::kViewSimulation3d));
 
     // Never less than 200 x 20 under the start-up size, and that measured from at least the
     // default size, so that a small saved window cannot shrink the limit session by session.
@@ -114,7 +115,8 @@ bool CRuvo01App::InitInstance(const QStringList& arguments) {
 
     // A scenario on the command line opens as "&Abrir" opens the file it chose.
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
-        m_doc->OpenFile(arguments.constFirst().toStdString());
+        // A file that cannot be read has been said.
+        static_cast<void>(m_doc->OpenFile(arguments.constFirst().toStdString()));
         m_frame->RefreshStatusBar();
         m_frame->UpdateCommandStates();
     }

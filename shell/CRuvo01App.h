@@ -38,7 +38,7 @@ public:
     // Start-up: settings, the document, the main window at its start-up size, the 3D view in
     // the main pane, the minimum size, the screen check, then a scenario named in arguments
     // (the command line without the program name). false when the application must end.
-    bool InitInstance(const QStringList& arguments);
+    [[nodiscard]] bool InitInstance(const QStringList& arguments);
     // Destroys the main window (stopping a run first) and then the document. Safe to repeat.
     int ExitInstance();
 

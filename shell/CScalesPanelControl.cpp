@@ -81,13 +81,14 @@ void CScalesPanelControl::Apply(const CScalesDlg& panel) {
     // A row the user left alone may show an older value than the document's (a zoom while
     // the panel was being read): only what the user changed is written.
     if (panel.IsSpaceChanged()) {
-        m_doc.SetDistanceScale(space);
+        // A scale the document refuses stays as it was, and the panel follows the document.
+        static_cast<void>(m_doc.SetDistanceScale(space));
     }
     if (panel.IsVelocityChanged()) {
-        m_doc.SetVelocityScale(velocity);
+        static_cast<void>(m_doc.SetVelocityScale(velocity));
     }
     if (panel.IsTimeChanged()) {
-        m_doc.SetTimeDisplayUnit(time);
+        static_cast<void>(m_doc.SetTimeDisplayUnit(time));
     }
 }
 

@@ -257,9 +257,10 @@ int CSolarSystemEphemeris::FillDocument(CRuvo01Doc& doc, const Date& date, const
     CVelocityMeasure velocity;
     velocity.SetUnit(CVelocityMeasure::kKmPerSecond);
     velocity.SetValue(1.0);
-    doc.SetTimeStep(step);
-    doc.SetDistanceScale(distance);
-    doc.SetVelocityScale(velocity);
+    // Usable constants.
+    static_cast<void>(doc.SetTimeStep(step));
+    static_cast<void>(doc.SetDistanceScale(distance));
+    static_cast<void>(doc.SetVelocityScale(velocity));
     for (CCelestialBody& body : bodies) {
         if (doc.InsertBody(body) < 0) {
             error = "Cuerpo no insertado.";

@@ -24,7 +24,7 @@ public:
     // surface of the nearest sphere, at least one unit; one unit without spheres.
     static float Step(const CCamera& camera, const std::vector<CCameraFit3d::Sphere>& spheres);
     // The centre of the box around the spheres' centres; false when there are none.
-    static bool Centre(const std::vector<CCameraFit3d::Sphere>& spheres, CVector3& out);
+    [[nodiscard]] static bool Centre(const std::vector<CCameraFit3d::Sphere>& spheres, CVector3& out);
     // A turn of the wheel by delta (angle delta: positive away from the user) moves forwards, one
     // step per notch, a part of a step for a part of a notch.
     static void Wheel(CCamera& camera, int delta, float step);

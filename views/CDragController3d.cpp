@@ -43,7 +43,8 @@ void CDragController3d::End() {
     }
     // Outside the view lock: the hints that follow come back into this view.
     if (hint >= 0 && m_doc) {
-        m_doc->GetEditor().BodyDragged(m_dragStart, hint);
+        // A body gone meanwhile leaves no step to undo.
+        static_cast<void>(m_doc->GetEditor().BodyDragged(m_dragStart, hint));
     }
 }
 
@@ -178,11 +179,12 @@ void CDragController3d::Nudge(int command) {
     // the working record.
     if (m_view.GetPickedPart(id) == CPicker3d::kPartBody) {
         body.SetPosition(body.GetPosition() + d * m_doc->GetDistanceScaleSI());
-        m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kMove);
+        // The dragged body is there: the drag ends when it goes.
+        static_cast<void>(m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kMove));
         Begin(id, CRuvo01View::kToolDragBody);
     } else {
         body.SetVelocity(body.GetVelocity() + d * m_doc->GetVelocityScaleSI());
-        m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kVelocity);
+        static_cast<void>(m_doc->GetEditor().ModifyBody(body, CScenarioEditor::kVelocity));
         Begin(id, CRuvo01View::kToolDragVelocity);
     }
     m_view.update();

@@ -39,8 +39,8 @@ private:
     // A drag step on the selection's part: the picture's scene, the scene point under client at
     // the pick depth and the body as it is now; false when the selection is not that part or
     // there is no such point or body.
-    bool StartStep(const QPoint& client, int part, CViewSimulation3d::PickScene& scene, CVector3& q,
-                   CCelestialBody& body);
+    [[nodiscard]] bool StartStep(const QPoint& client, int part, CViewSimulation3d::PickScene& scene,
+                                 CVector3& q, CCelestialBody& body);
     // The dragged body is in the working list: tells every view and panel with hint.
     void EndStep(const CCelestialBody& body, int hint);
 

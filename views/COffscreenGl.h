@@ -22,10 +22,10 @@ public:
     COffscreenGl& operator=(const COffscreenGl&) = delete;
 
     // Makes the context on the calling thread. False when no context can be made or made current.
-    bool Create();
+    [[nodiscard]] bool Create();
     // Makes the context current and binds a framebuffer of device pixels (remade when the size
     // changed). fresh is set when the context is new, so the caller sets up its state once.
-    bool Begin(const QSize& device, bool& fresh);
+    [[nodiscard]] bool Begin(const QSize& device, bool& fresh);
     // Reads the finished framebuffer into picture (RGB32) row for row, its first row first: a
     // caller that wants the top row first draws upside down. Reuses the picture's storage when it
     // has the size: the caller makes sure nobody else shares it.

@@ -34,8 +34,8 @@ public:
     // Casts the ray through window point (x, y) (device pixels, y up from the bottom edge) of a
     // picture drawn with geometry. The part hit (kPartBody or kPartVelocity) with hit filled in,
     // or -1 when the ray meets nothing or geometry holds no picture.
-    static int Pick(const CPictureGeometry3d& geometry, const std::vector<Sphere>& spheres, double x,
-                    double y, Hit& hit, double tolerancePixels = kTolerancePixels);
+    [[nodiscard]] static int Pick(const CPictureGeometry3d& geometry, const std::vector<Sphere>& spheres,
+                                  double x, double y, Hit& hit, double tolerancePixels = kTolerancePixels);
     // The window point (device pixels, y up, at the pixel's centre) of a client pixel given in
     // logical pixels from the top left.
     static void ClientToWindow(const CPictureGeometry3d& geometry, int clientX, int clientY, double& x,

@@ -26,5 +26,5 @@ public:
 
     static void Multiply(const double a[16], const double b[16], double out[16]);
     // false when m is singular.
-    static bool Invert(const double m[16], double out[16]);
+    [[nodiscard]] static bool Invert(const double m[16], double out[16]);
 };

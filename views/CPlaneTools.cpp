@@ -255,7 +255,8 @@ void CPlaneTools::Release(const QPoint& point) {
     // Outside the view lock: the hints that follow come back into this view.
     if (dragged >= 0 && m_view.m_doc) {
         // The whole drag is one step to undo, however many moves it took.
-        m_view.m_doc->GetEditor().BodyDragged(m_dragStart, dragged);
+        // A body gone meanwhile leaves no step to undo.
+        static_cast<void>(m_view.m_doc->GetEditor().BodyDragged(m_dragStart, dragged));
         if (dragged == CDocumentObserver::kHintVelocityDragged && m_view.FrameFollows(m_dragStart.GetId())) {
             // The dragged arrow leaves the pointer for the frame that moved with it.
             m_view.FollowVelocityDrag(m_dragStart.GetId());

@@ -105,7 +105,7 @@ void CRuvo01View::OnZoomIn() {
     const double v = scale.GetValue();
     scale.SetValue(v - v / 10.0);
     // Refused by the document, and so nothing at all, once the scale would underflow.
-    m_doc->SetDistanceScale(scale);
+    static_cast<void>(m_doc->SetDistanceScale(scale));
 }
 
 void CRuvo01View::OnZoomOut() {
@@ -116,7 +116,7 @@ void CRuvo01View::OnZoomOut() {
     const double v = scale.GetValue();
     scale.SetValue(v + v / 10.0);
     // Refused by the document, and so nothing at all, once the scale would overflow.
-    m_doc->SetDistanceScale(scale);
+    static_cast<void>(m_doc->SetDistanceScale(scale));
 }
 
 void CRuvo01View::OnToolPan() {
@@ -204,7 +204,7 @@ void CRuvo01View::OnEditPaste() {
     body.SetPosition(position);
     body.SetColour(0xFFFFFF);
     // The editor says "Cuerpo no insertado." itself when the document is full.
-    m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste);
+    static_cast<void>(m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste));
     update();
 }
 
@@ -215,7 +215,8 @@ void CRuvo01View::OnObjectDelete() {
         return;
     }
     if (m_doc) {
-        m_doc->GetEditor().DeleteBody(id);
+        // The selection follows the bodies that go.
+        static_cast<void>(m_doc->GetEditor().DeleteBody(id));
     }
 }
 
@@ -228,7 +229,8 @@ void CRuvo01View::OnObjectProperties() {
     // is at OK: a run may move it the whole time the dialog is open.
     CCelestialBody body;
     if (g_bodyEditor && g_bodyEditor(*m_doc, id, this, body) == 1) {
-        m_doc->GetEditor().ModifyBody(body);
+        // A body gone while the dialog was open stays gone.
+        static_cast<void>(m_doc->GetEditor().ModifyBody(body));
     }
 }
 
@@ -336,7 +338,8 @@ void CRuvo01View::OnFilePrint() {
     if (!ChoosePrinter(printer)) {
         return;
     }
-    PrintSnapshot(printer);
+    // A printer that fails has said so.
+    static_cast<void>(PrintSnapshot(printer));
 }
 
 bool CRuvo01View::ChoosePrinter(QPrinter& printer) {

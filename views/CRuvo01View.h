@@ -63,7 +63,7 @@ public:
     // Draws one computed state into the picture and publishes it. Display thread during a run,
     // user-interface thread otherwise. 0, or -1 when nothing was drawn (also when the run was
     // aborted while it waited for the view lock).
-    virtual int DrawState(CBodyList* state);
+    [[nodiscard]] virtual int DrawState(CBodyList* state);
     // Draws the document's current bodies into the picture and publishes it.
     virtual int DrawAll();
     // Draws at once: the given state (a single step's working list) or, without one, the
@@ -129,7 +129,7 @@ public:
     // Prints the view's picture as the screen shows it, with the scale legends, on a printer
     // already set up (a chosen printer or a PDF file). 0 when printed, -1 after showing why not.
     // When used is given it receives what was put where on the page.
-    int PrintSnapshot(QPrinter& printer, CSnapshotPrint::Layout* used = nullptr);
+    [[nodiscard]] int PrintSnapshot(QPrinter& printer, CSnapshotPrint::Layout* used = nullptr);
 
 public slots:
     // "&Imprimir": lets the user choose a printer, then prints the snapshot. A cancelled choice
@@ -145,7 +145,7 @@ signals:
 protected:
     // Shows the print dialog on printer; true when the user chose to print. Replaceable so that
     // printing can run without a person at the dialog.
-    virtual bool ChoosePrinter(QPrinter& printer);
+    [[nodiscard]] virtual bool ChoosePrinter(QPrinter& printer);
 
     // Draws the view as the user-interface thread shows it when no run is displayed, into a
     // black RGB32 picture of the widget's size. The views draw in logical pixels, the widget's

@@ -80,9 +80,9 @@ public:
 
     // Draws bodies and the trails (none when null) on target into picture (device size, ratio) and
     // keeps the geometry used. 0, or -1 when the drawing place could not be made current.
-    int Render(COffscreenGl& target, const Scene& scene, const std::vector<DrawnBody>& bodies,
-               const CTrailRings3d* trails, QImage& picture, const QSize& device, double ratio,
-               CPictureGeometry3d& geometry);
+    [[nodiscard]] int Render(COffscreenGl& target, const Scene& scene, const std::vector<DrawnBody>& bodies,
+                             const CTrailRings3d* trails, QImage& picture, const QSize& device, double ratio,
+                             CPictureGeometry3d& geometry);
     // With "Nombres" in the scene, writes over the finished picture, which geometry drew, the names
     // of the bodies it shows. Last of all: a guide drawn afterwards reads the framebuffer back over it.
     void WriteNames(QImage& picture, const Scene& scene, const std::vector<DrawnBody>& bodies,

@@ -67,7 +67,8 @@ public:
     // Prints picture (the view's, at its device pixel ratio) with the legends of these scales on
     // printer, which must be set up already (a chosen printer or a PDF file). 0 when the page was
     // printed; -1 after showing why not. When used is given it receives what was put where.
-    static int Print(QPrinter& printer, const QImage& picture, const CDistanceMeasure& distanceScale,
-                     const CVelocityMeasure& velocityScale, const CTimeMeasure& timeStep,
-                     Layout* used = nullptr);
+    [[nodiscard]] static int Print(QPrinter& printer, const QImage& picture,
+                                   const CDistanceMeasure& distanceScale,
+                                   const CVelocityMeasure& velocityScale, const CTimeMeasure& timeStep,
+                                   Layout* used = nullptr);
 };

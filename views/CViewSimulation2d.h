@@ -44,7 +44,7 @@ public:
     static CVector2 GetScreenOrigin();
     static void SetScreenOrigin(const CVector2& origin);
 
-    int DrawState(CBodyList* state) override;
+    [[nodiscard]] int DrawState(CBodyList* state) override;
     int DrawAll() override;
     CViewObject* UpdateBody(const CCelestialBody* body) override;
 

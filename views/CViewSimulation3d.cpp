@@ -663,7 +663,7 @@ void CViewSimulation3d::OnEditPaste() {
     body.SetName("ObjetoCopiado");
     body.SetColour(0xFFFFFF);
     // The editor says "Cuerpo no insertado." itself when the document is full.
-    m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste);
+    static_cast<void>(m_doc->GetEditor().InsertBody(body, CScenarioEditor::kPaste));
     update();
 }
 

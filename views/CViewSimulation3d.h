@@ -65,7 +65,7 @@ public:
     ~CViewSimulation3d() override;
 
     // Display thread during a run; user-interface thread otherwise (a single step's working list).
-    int DrawState(CBodyList* state) override;
+    [[nodiscard]] int DrawState(CBodyList* state) override;
     int DrawAll() override;
     // Display thread: makes and unmakes the run's own context and framebuffer.
     void BeginRun() override;

@@ -23,7 +23,7 @@ public:
     // Parses text, surrounding blanks and one leading '+' allowed; "inf" and "nan" parse as
     // numbers, so callers that need a finite value test it. kNumber (value set), kNotANumber
     // or kOutOfRange (value untouched).
-    static int Parse(const QString& text, double& value);
+    [[nodiscard]] static int Parse(const QString& text, double& value);
     // The one check of every field that sets a scale or a time step: text read as a value in
     // measure's current unit, under CMeasure::CheckScale. Null when taken (then value holds
     // it), else the message to show; value untouched then.

@@ -1,6 +1,7 @@
 // The graph panels: "Generar" of the total energy of ten bodies over a long recording, read
 // record by record once for all series (and, for comparison, as whole body copies), and the
 // plot's painting of ten series across a wide plot.
+#include "bench/BenchRequire.h"
 #include "graphs/CGraphicEnergyView.h"
 
 #include "core/CBodyList.h"
@@ -37,7 +38,7 @@ std::unique_ptr<CRuvo01Doc> MakeRecording(bool singleSteps) {
         body.SetMass(i == 0 ? 2.0e30 : 1.0e24);
         body.SetPosition(CVector3(i == 0 ? 0.0 : r, 0.0, 0.0));
         body.SetVelocity(CVector3(0.0, 0.0, i == 0 ? 0.0 : std::sqrt(6.67e-11 * 2.0e30 / r)));
-        doc->InsertBody(body);
+        BenchRequire(doc->InsertBody(body) >= 0, "a body");
     }
     CSimulation& engine = doc->GetSimulation();
     engine.SetRecordingMemoryBudget(std::size_t{4} << 30);
@@ -122,7 +123,7 @@ void BM_PlotPaint_10Series_1005Pixels(benchmark::State& state) {
     CGraphWnd plot;
     plot.resize(1005, 400);
     for (int s = 0; s < CGraphWnd::kSlotCount; ++s) {
-        plot.SetSeries(s, series[s].data(), kRecords, 0x10101 * (s * 20 + 40));
+        BenchRequire(plot.SetSeries(s, series[s].data(), kRecords, 0x10101 * (s * 20 + 40)) == 0, "a series");
     }
     plot.show();
     if (!QTest::qWaitForWindowExposed(&plot)) {

@@ -1,6 +1,7 @@
 // How long the user-interface thread takes to handle a posted event while a run is in progress
 // in the main window: from the post to the handler, with the display thread publishing pictures
 // and the refresh timer of the status bar going as in the program.
+#include "bench/BenchRequire.h"
 #include "shell/CMainFrame.h"
 
 #include "DocumentScenes.h"
@@ -24,7 +25,7 @@
 namespace {
 
 void LoadSolarSystem(CRuvo01Doc& doc) {
-    doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm");
+    BenchRequire(doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm") == 0, "sistema-solar.rvm");
 }
 
 void LoadCluster(CRuvo01Doc& doc, int count) {
@@ -54,7 +55,10 @@ void MeasureLatency(benchmark::State& state, void (*load)(CRuvo01Doc&),
         state.SkipWithError("the main window was never shown");
         return;
     }
-    frame->SwitchMainView(viewCommand);
+    if (frame->SwitchMainView(viewCommand) != 0) {
+        state.SkipWithError("the view was not shown");
+        return;
+    }
     // The program's 100 ms refresh of the panes while the run goes on.
     QTimer refresh;
     refresh.setInterval(100);

@@ -1,6 +1,7 @@
 // What one undo and one redo cost the user-interface thread in the main window with the 2D view
 // at 1000 bodies: the document's restore, every hint to the views and panels, the status bar and
 // the availability of the commands. "Rastro" rewrites every body, so its step is the largest.
+#include "bench/BenchRequire.h"
 #include "shell/CMainFrame.h"
 
 #include "DocumentScenes.h"
@@ -49,7 +50,7 @@ void BM_UndoRedoDeleteFirstBody(benchmark::State& state) {
     MeasureUndoRedo(state, [](CRuvo01Doc& doc) {
         CCelestialBody first;
         doc.GetBodyCopy(0, first);
-        doc.GetEditor().DeleteBody(first.GetId());
+        BenchRequire(doc.GetEditor().DeleteBody(first.GetId()) == 0, "the first body to delete");
     });
 }
 

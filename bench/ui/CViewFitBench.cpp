@@ -1,5 +1,6 @@
 // "Ajustar a la ventana" over the 1000-body cluster: the arithmetic alone, and the whole command
 // on a shown view (reading the document's bodies, and in 2D placing every body again).
+#include "bench/BenchRequire.h"
 #include "views/CCameraFit3d.h"
 #include "views/CPlaneFit.h"
 #include "views/CViewSimulation2d.h"
@@ -21,7 +22,7 @@ namespace {
 const char* const kCluster = RUVO_SOURCE_DIR "/examples/cumulo-1000.rvm";
 
 std::vector<CCelestialBody> ClusterBodies(CRuvo01Doc& doc) {
-    doc.LoadScenario(kCluster);
+    BenchRequire(doc.LoadScenario(kCluster) == 0, "cumulo-1000.rvm");
     std::vector<CCelestialBody> bodies(size_t(doc.GetBodyCount()));
     for (int i = 0; i < doc.GetBodyCount(); ++i) {
         doc.GetBodyCopy(i, bodies[size_t(i)]);
@@ -64,7 +65,7 @@ BENCHMARK(BM_CameraFit3d1000)->Unit(benchmark::kMicrosecond);
 // The command as the user gives it, on a shown 1024 x 768 view of View.
 template <class View> void FitCommand(benchmark::State& state) {
     CRuvo01Doc doc;
-    doc.LoadScenario(kCluster);
+    BenchRequire(doc.LoadScenario(kCluster) == 0, "cumulo-1000.rvm");
     QWidget window;
     window.resize(1024, 768);
     auto view = std::make_unique<View>(&doc, &window);

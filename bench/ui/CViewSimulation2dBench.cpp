@@ -1,5 +1,6 @@
 // The 2D view's cost per picture, and how many pictures a run delivers against the two rates
 // that bound it: the compute rate (steps per second with nothing drawn) and 1 / DrawState.
+#include "bench/BenchRequire.h"
 #include "views/CViewSimulation2d.h"
 
 #include "DocumentScenes.h"
@@ -27,11 +28,11 @@ void LoadCluster(CRuvo01Doc& doc, int count) {
     CVelocityMeasure velocity;
     velocity.SetUnit(CVelocityMeasure::kMetresPerSecond);
     velocity.SetValue(std::sqrt(speed2 / count) / 20.0);
-    doc.SetVelocityScale(velocity);
+    BenchRequire(doc.SetVelocityScale(velocity) == 0, "the velocity scale");
 }
 
 void LoadSolarSystem(CRuvo01Doc& doc) {
-    doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm");
+    BenchRequire(doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm") == 0, "sistema-solar.rvm");
     doc.SetTrailForAll(1);
     const int count = doc.GetBodyCount();
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 // What one mouse move costs the 2D view with 1000 bodies: the hit test that every hover makes,
 // and a drag's whole move in the main window — the handler, its hint to every view and panel,
 // and the 2D view repainted at once.
+#include "bench/BenchRequire.h"
 #include "views/CViewSimulation2d.h"
 
 #include "DocumentScenes.h"
@@ -28,7 +29,7 @@ void LoadCluster(CRuvo01Doc& doc, int count) {
     CVelocityMeasure velocity;
     velocity.SetUnit(CVelocityMeasure::kMetresPerSecond);
     velocity.SetValue(scene.bodies.front().GetVelocity().Length() / 20.0 + 1.0);
-    doc.SetVelocityScale(velocity);
+    BenchRequire(doc.SetVelocityScale(velocity) == 0, "the velocity scale");
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& p, Qt::MouseButton button,
@@ -58,7 +59,9 @@ struct Window {
         if (!QTest::qWaitForWindowExposed(frame.get())) {
             return false;
         }
-        frame->SwitchMainView(CMainFrame::kViewSimulation2d);
+        if (frame->SwitchMainView(CMainFrame::kViewSimulation2d) != 0) {
+            return false;
+        }
         view = qobject_cast<CViewSimulation2d*>(frame->GetSimulationView());
         QApplication::processEvents();
         return view != nullptr;

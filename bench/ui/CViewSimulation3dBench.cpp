@@ -1,5 +1,6 @@
 // The 3D view's cost per picture on the display thread (draw, read-back, publish), what limits
 // it, and how many pictures a 1000-body run delivers against the compute rate alone.
+#include "bench/BenchRequire.h"
 #include "views/CViewSimulation3d.h"
 
 #include "View3dScenes.h"
@@ -35,7 +36,8 @@ void ShowAllVelocities(CRuvo01Doc& doc) {
 }
 
 void LoadSolarSystem(Scene3d& scene) {
-    scene.doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm");
+    BenchRequire(scene.doc.LoadScenario(RUVO_SOURCE_DIR "/examples/sistema-solar.rvm") == 0,
+                 "sistema-solar.rvm");
     ShowAllVelocities(scene.doc);
 }
 

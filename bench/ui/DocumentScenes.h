@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchScenes.h"
+#include "bench/BenchRequire.h"
 #include "document/CRuvo01Doc.h"
 
 #include <functional>
@@ -15,16 +16,16 @@ inline void LoadClusterScene(CRuvo01Doc& doc, const ClusterScene& scene,
         if (prepare) {
             prepare(body);
         }
-        doc.InsertBody(body);
+        BenchRequire(doc.InsertBody(body) >= 0, "a body");
     }
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kSeconds);
     step.SetValue(scene.timeStep);
-    doc.SetTimeStep(step);
+    BenchRequire(doc.SetTimeStep(step) == 0, "the time step");
     CDistanceMeasure distance;
     distance.SetUnit(CDistanceMeasure::kMetres);
     distance.SetValue(scene.distanceScale);
-    doc.SetDistanceScale(distance);
+    BenchRequire(doc.SetDistanceScale(distance) == 0, "the distance scale");
 }
 
 } // namespace bench

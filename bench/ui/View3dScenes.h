@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentScenes.h"
+#include "bench/BenchRequire.h"
 #include "document/CRuvo01Doc.h"
 #include "views/CViewSimulation3d.h"
 
@@ -26,7 +27,7 @@ inline void LoadClusterInView3d(CRuvo01Doc& doc, CViewSimulation3d& view, int co
     CVelocityMeasure velocity;
     velocity.SetUnit(CVelocityMeasure::kMetresPerSecond);
     velocity.SetValue(std::sqrt(speed2 / count) / 20.0);
-    doc.SetVelocityScale(velocity);
+    BenchRequire(doc.SetVelocityScale(velocity) == 0, "the velocity scale");
     // A sphere of that radius (scene units) fills the 45 degree height from this far away.
     const double radius = extent / doc.GetDistanceScaleSI();
     const double distance = radius / std::sin(22.5 * M_PI / 180.0);

@@ -202,7 +202,7 @@ TEST(CRunHistoryThreads, ReaderSeesWholeRecordsWhileAppending) {
     });
     std::thread appender([&] {
         for (int step = 0; step < kSteps; ++step) {
-            history.Append(Record(step, roster));
+            EXPECT_EQ(0, history.Append(Record(step, roster)));
         }
         done = true;
     });

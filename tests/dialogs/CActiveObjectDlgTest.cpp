@@ -88,7 +88,7 @@ TEST_F(CActiveObjectDlgTest, ListsTheNamesInTheDocumentsOrder) {
     const int venus = Insert("Venus");
     const int tierra = Insert("Tierra");
     const int marte = Insert("Marte");
-    m_doc.DeleteBody(venus);
+    EXPECT_EQ(0, m_doc.DeleteBody(venus));
     const int luna = Insert("Luna"); // takes the smallest free id, Venus's
     ASSERT_EQ(luna, venus);
 

@@ -547,7 +547,7 @@ TEST_F(CObjectPropertiesDlgTest, OkAppliesOnlyTheChangedFieldsOntoTheBodyAsItIsA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        m_doc.ResetScenario();
+        EXPECT_EQ(0, m_doc.ResetScenario());
         const int sun = Insert("Sol", {0, 0, 0}, {0, 0, 0}, 1.989e30);
         const int earth = Insert("Tierra", {kAu, 0, 0}, {0, 0, 2.98e4}, 5.98e24);
         m_doc.SetReferenceFrame(2, sun);
@@ -635,7 +635,7 @@ TEST_F(CObjectPropertiesDlgTest, ModifyingABodyThatIsGoneGivesNothing) {
     // Deleted while the dialog is open.
     EXPECT_EQ(RunModal([&] { return Dlg::ModifyBodyById(m_doc, id, nullptr, out); },
                        [&](Dlg& d) {
-                           m_doc.DeleteBody(id);
+                           EXPECT_EQ(0, m_doc.DeleteBody(id));
                            Click(d, Dlg::kOk);
                        }),
               -1);

@@ -78,13 +78,13 @@ protected:
         m_panel->CopyVelocityMeasure(velocity);
         m_panel->CopyTimeMeasure(time);
         if (m_panel->IsSpaceChanged()) {
-            m_doc.SetDistanceScale(space);
+            EXPECT_EQ(0, m_doc.SetDistanceScale(space));
         }
         if (m_panel->IsVelocityChanged()) {
-            m_doc.SetVelocityScale(velocity);
+            EXPECT_EQ(0, m_doc.SetVelocityScale(velocity));
         }
         if (m_panel->IsTimeChanged()) {
-            m_doc.SetTimeDisplayUnit(time);
+            EXPECT_EQ(0, m_doc.SetTimeDisplayUnit(time));
         }
     }
     // The document's scales changed while the panel is shown, as the frame tells it.
@@ -143,11 +143,11 @@ TEST_F(CScalesDlgTest, OpensWithTheDocumentsCurrentScales) {
              CDistanceMeasure space;
              space.SetUnit(CDistanceMeasure::kKilometres);
              space.SetValue(100.0);
-             doc.SetDistanceScale(space);
+             EXPECT_EQ(0, doc.SetDistanceScale(space));
              CVelocityMeasure velocity;
              velocity.SetUnit(CVelocityMeasure::kKmPerSecond);
              velocity.SetValue(1.0);
-             doc.SetVelocityScale(velocity);
+             EXPECT_EQ(0, doc.SetVelocityScale(velocity));
          },
          {"1", "100", "1"},
          {"hora", "km", "Km/s"}},
@@ -231,17 +231,17 @@ TEST_F(CScalesDlgTest, EveryNumberShowsWhole) {
             CTimeMeasure time;
             time.SetUnit(c.unit);
             time.SetValue(c.value);
-            m_doc.SetTimeDisplayUnit(time);
+            EXPECT_EQ(0, m_doc.SetTimeDisplayUnit(time));
         } else if (c.row == 1) {
             CDistanceMeasure space;
             space.SetUnit(c.unit);
             space.SetValue(c.value);
-            m_doc.SetDistanceScale(space);
+            EXPECT_EQ(0, m_doc.SetDistanceScale(space));
         } else {
             CVelocityMeasure velocity;
             velocity.SetUnit(c.unit);
             velocity.SetValue(c.value);
-            m_doc.SetVelocityScale(velocity);
+            EXPECT_EQ(0, m_doc.SetVelocityScale(velocity));
         }
         Open();
         QLineEdit* edit = Edit(edits[c.row]);
@@ -292,7 +292,7 @@ TEST_F(CScalesDlgTest, KilometresToMetresShowsTheSameHundredKilometres) {
     CDistanceMeasure space;
     space.SetUnit(CDistanceMeasure::kKilometres);
     space.SetValue(100.0);
-    m_doc.SetDistanceScale(space);
+    EXPECT_EQ(0, m_doc.SetDistanceScale(space));
     Open();
     Combo(Dlg::kSpaceUnit)->setCurrentIndex(0);
     EXPECT_EQ(EditText(Dlg::kSpaceValue), "100000");
@@ -341,7 +341,8 @@ TEST_F(CScalesDlgTest, OkAppliesAndCloses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         m_items.clear();
-        m_doc.SetDistanceScale(CDistanceMeasure());
+        // A measure of no value is refused: the document keeps the scale it has.
+        EXPECT_EQ(-1, m_doc.SetDistanceScale(CDistanceMeasure()));
         Open();
         Combo(Dlg::kTimeUnit)->setCurrentIndex(3); // dia
         Type(Dlg::kSpaceValue, QStringLiteral("0.01"));
@@ -419,8 +420,8 @@ TEST_F(CScalesDlgTest, RowsTheUserLeftAloneFollowTheDocument) {
     EXPECT_FALSE(m_panel->IsTimeChanged());
 
     // A zoom and a velocity scale from elsewhere, in other units.
-    m_doc.SetDistanceScale(Space(1, 600000.0));
-    m_doc.SetVelocityScale(Velocity(1, 9.0));
+    EXPECT_EQ(0, m_doc.SetDistanceScale(Space(1, 600000.0)));
+    EXPECT_EQ(0, m_doc.SetVelocityScale(Velocity(1, 9.0)));
     Follow();
     EXPECT_EQ(EditText(Dlg::kSpaceValue), "600000");
     EXPECT_EQ(Combo(Dlg::kSpaceUnit)->currentText(), QStringLiteral("km"));
@@ -439,14 +440,14 @@ TEST_F(CScalesDlgTest, AfterAplicarEveryRowFollowsAgain) {
     Open();
     Combo(Dlg::kSpaceUnit)->setCurrentIndex(1); // km: 748000
     EXPECT_TRUE(m_panel->IsSpaceChanged());
-    m_doc.SetDistanceScale(Space(4, 0.004));
+    EXPECT_EQ(0, m_doc.SetDistanceScale(Space(4, 0.004)));
     Follow();
     EXPECT_EQ(EditText(Dlg::kSpaceValue), "748000");
     Click(Dlg::kApply);
     ExpectDocument({748000.0, 1, 1.5, 7, 1.0, 2});
     EXPECT_FALSE(m_panel->IsSpaceChanged());
 
-    m_doc.SetDistanceScale(Space(1, 500000.0));
+    EXPECT_EQ(0, m_doc.SetDistanceScale(Space(1, 500000.0)));
     Follow();
     EXPECT_EQ(EditText(Dlg::kSpaceValue), "500000");
     // Cancel now hands back what stands, the document's scales.
@@ -518,7 +519,7 @@ TEST_F(CScalesDlgTest, RefusedValues) {
             EXPECT_EQ(m_sink.Messages().size(), 1u);
             delete m_panel.data();
             m_doc.OnNewDocument();
-            m_doc.SetTimeDisplayUnit(m_doc.GetTimeStep());
+            EXPECT_EQ(0, m_doc.SetTimeDisplayUnit(m_doc.GetTimeStep()));
         }
     }
 }

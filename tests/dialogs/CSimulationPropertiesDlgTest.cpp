@@ -248,8 +248,8 @@ TEST_F(CSimulationPropertiesDlgTest, ListsTheBodiesAndSelectsTheReferenceBody) {
     const int b = Insert("Venus");
     const int tierra = Insert("Tierra");
     ASSERT_EQ(tierra, 3);
-    m_doc.DeleteBody(a);
-    m_doc.DeleteBody(b);
+    EXPECT_EQ(0, m_doc.DeleteBody(a));
+    EXPECT_EQ(0, m_doc.DeleteBody(b));
     struct Case {
         const char* label;
         int mode;
@@ -304,14 +304,14 @@ TEST_F(CSimulationPropertiesDlgTest, OkAppliesTheChosenFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        m_doc.ResetScenario();
+        EXPECT_EQ(0, m_doc.ResetScenario());
         if (c.bodies) {
             Insert("Sol");
             Insert("Mercurio");
             Insert("Venus");
             Insert("Tierra");
-            m_doc.DeleteBody(1);
-            m_doc.DeleteBody(2);
+            EXPECT_EQ(0, m_doc.DeleteBody(1));
+            EXPECT_EQ(0, m_doc.DeleteBody(2));
         }
         // From the centre of mass, so that every choice changes something.
         m_doc.SetReferenceFrame(1, -1);
@@ -353,7 +353,7 @@ TEST_F(CSimulationPropertiesDlgTest, OkLeavesWhatDidNotChangeAlone) {
         CTimeMeasure hour;
         hour.SetUnit(kHours);
         hour.SetValue(1.0);
-        m_doc.SetTimeStep(hour);
+        EXPECT_EQ(0, m_doc.SetTimeStep(hour));
         m_doc.SetModified(false);
         const unsigned revision = m_doc.GetSettingsRevision();
         RunCommand([&](Dlg& d) {

@@ -206,7 +206,7 @@ TEST_F(CRuvo01DocFileTest, LoadingReplacesTheScenarioWithHintsInOrder) {
     CDistanceMeasure km;
     km.SetUnit(CDistanceMeasure::kKilometres);
     km.SetValue(9.0);
-    m_doc.SetDistanceScale(km);
+    EXPECT_EQ(0, m_doc.SetDistanceScale(km));
     m_observer.Clear();
     const std::string path = m_dir.File("ejemplo.rvm");
     WriteBytes(path, std::string(kTenLineExample));
@@ -235,15 +235,15 @@ TEST_F(CRuvo01DocFileTest, ASaveAndLoadCycleGivesBackEveryNumber) {
     CCelestialBody heavy =
         MakeBody("Estrella de Barnard", 1.23456789e24, 6378140.123456, {1.496e11 + 0.0001, -3.3, 1e-9},
                  {0.1 + 0.2, -29790.123456789, 7.0}, 0x123456);
-    m_doc.InsertBody(heavy);
+    EXPECT_GE(m_doc.InsertBody(heavy), 0);
     CDistanceMeasure distance;
     distance.SetUnit(CDistanceMeasure::kAstronomicalUnits);
     distance.SetValue(0.0004);
-    m_doc.SetDistanceScale(distance);
+    EXPECT_EQ(0, m_doc.SetDistanceScale(distance));
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kDays);
     step.SetValue(1.0 / 7.0);
-    m_doc.SetTimeStep(step);
+    EXPECT_EQ(0, m_doc.SetTimeStep(step));
     const std::string path = m_dir.File("exacto.rvm");
     ASSERT_EQ(0, m_doc.SaveScenario(path));
 
@@ -319,7 +319,7 @@ TEST_F(CRuvo01DocFileTest, TheReadersComplaintsComeWithTheirLines) {
         CDistanceMeasure km;
         km.SetUnit(CDistanceMeasure::kKilometres);
         km.SetValue(9.0);
-        doc.SetDistanceScale(km);
+        EXPECT_EQ(0, doc.SetDistanceScale(km));
         const std::string path = m_dir.File("malo.rvm");
         WriteBytes(path, c.text);
         m_sink.Clear();
@@ -361,7 +361,7 @@ TEST_F(CRuvo01DocFileTest, AReadThatKeptNothingLeavesNothingToSave) {
     WriteBytes(good, kTenLineExample);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        m_doc.ResetScenario();
+        EXPECT_EQ(0, m_doc.ResetScenario());
         Insert("Mio");
         ASSERT_TRUE(m_doc.IsModified());
         const std::string path = m_dir.File("malo.rvm");
@@ -395,7 +395,7 @@ TEST_F(CRuvo01DocFileTest, ANewOrLoadedScenarioStartsItsClockAtZero) {
     CSimulation& engine = m_doc.GetSimulation();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_doc.ResetScenario();
+        EXPECT_EQ(0, m_doc.ResetScenario());
         Insert("Sol", 2e30);
         engine.SetRecording(1);
         engine.StepOnce();
@@ -535,7 +535,7 @@ TEST_F(CRuvo01DocFileTest, AScaleThatIsNotFiniteInSINeverReachesAFile) {
         WriteBytes(path, kTenLineExample);
         CRuvo01Doc doc;
         CCelestialBody sol = MakeBody("Sol", 1.0, 1.0, {}, {}, 1);
-        doc.InsertBody(sol);
+        EXPECT_GE(doc.InsertBody(sol), 0);
         const CDistanceMeasure space = doc.GetDistanceScale();
         const CVelocityMeasure velocity = doc.GetVelocityScale();
         EXPECT_EQ(-1, c.spoil(doc.GetSimulation()));
@@ -741,7 +741,7 @@ TEST_F(CRuvo01DocFileTest, NewAsksAboutUnsavedChangesBeforeStoppingTheRunAndSavi
         m_sink.Clear();
         m_host.log.clear();
         fs::remove(path);
-        m_doc.ResetScenario();
+        EXPECT_EQ(0, m_doc.ResetScenario());
         Insert("Mio");
         m_host.answers = {path};
         m_sink.SetAnswer(c.answer);
@@ -790,7 +790,7 @@ TEST_F(CRuvo01DocFileTest, NewWithoutChangesAsksNothingAndKeepsTheScales) {
     CVelocityMeasure speed;
     speed.SetUnit(CVelocityMeasure::kKmPerSecond);
     speed.SetValue(3.0);
-    m_doc.SetVelocityScale(speed);
+    EXPECT_EQ(0, m_doc.SetVelocityScale(speed));
     m_doc.SetModified(false);
     m_observer.Clear();
 
@@ -848,7 +848,7 @@ TEST(CRuvo01DocLocale, SavesAndLoadsWithAPointUnderACommaLocale) {
     TempDir dir;
     CRuvo01Doc doc;
     CCelestialBody body = MakeBody("Objeto1", 1.0, 1.0, {}, {100, 0, 0}, 65280);
-    doc.InsertBody(body);
+    EXPECT_GE(doc.InsertBody(body), 0);
     const std::string path = dir.File("ejemplo.rvm");
     const int written = doc.SaveScenario(path);
     const std::string text = ReadBytes(path);

@@ -66,7 +66,7 @@ TEST_F(CRuvo01DocTest, TheNewDocumentRoutineSetsTheScalesUnitFirstAndKeepsTheBod
     CDistanceMeasure distance;
     distance.SetUnit(CDistanceMeasure::kMetres);
     distance.SetValue(3.0);
-    m_doc.SetDistanceScale(distance);
+    EXPECT_EQ(0, m_doc.SetDistanceScale(distance));
     m_doc.SetTitle("otro.rvm");
     m_observer.Clear();
 
@@ -275,7 +275,7 @@ TEST_F(CRuvo01DocTest, ReferenceFramesAndTheirLabels) {
     m_doc.SetReferenceFrame(7, 0); // not a frame: nothing changes, but the views hear of it
     EXPECT_EQ(2, m_doc.GetReferenceFrameMode());
 
-    m_doc.DeleteBody(earth);
+    EXPECT_EQ(0, m_doc.DeleteBody(earth));
     EXPECT_EQ("error", m_doc.GetFrameLabel());
 
     m_doc.SetReferenceFrame(0, 5);
@@ -346,20 +346,20 @@ TEST_F(CRuvo01DocTest, BodyEditsTellTheFrameTheyLeave) {
         moved.SetVelocity({5e3, 6e3, -7e3});
         doc.ModifyBody(moved);
         expectTold("edit", CDocumentObserver::kHintModified);
-        doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified);
+        EXPECT_EQ(0, doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified));
         expectTold("undo of the edit", CDocumentObserver::kHintModified);
 
-        doc.DeleteBody(editedId);
+        EXPECT_EQ(0, doc.DeleteBody(editedId));
         expectTold("deletion", CDocumentObserver::kHintRemoving);
-        doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified);
+        EXPECT_EQ(0, doc.RestoreBody(beforeEdit, CDocumentObserver::kHintModified));
         expectTold("undo of the deletion", CDocumentObserver::kHintInserted);
         CBodySnapshot gone;
         gone.id = editedId;
-        doc.RestoreBody(gone, CDocumentObserver::kHintModified);
+        EXPECT_EQ(0, doc.RestoreBody(gone, CDocumentObserver::kHintModified));
         expectTold("redo of the deletion", CDocumentObserver::kHintRemoving);
 
         CCelestialBody comet = MakeBody("Cometa", 9.0e29, 1.0, {2.0e11, 3.0e10, 0}, {0, 1e4, 0}, 65280);
-        doc.InsertBody(comet);
+        EXPECT_GE(doc.InsertBody(comet), 0);
         expectTold("insertion", CDocumentObserver::kHintInserted);
         doc.RemoveObserver(&seen);
     }
@@ -387,7 +387,7 @@ TEST_F(CRuvo01DocTest, TheTimeDisplayUnitTakesValueAndUnit) {
     days.SetUnit(CTimeMeasure::kDays);
     days.SetValue(2.0);
     m_observer.Clear();
-    m_doc.SetTimeDisplayUnit(days);
+    EXPECT_EQ(0, m_doc.SetTimeDisplayUnit(days));
     EXPECT_EQ(3, m_doc.GetTimeDisplayUnit().GetUnit());
     EXPECT_EQ(2.0, m_doc.GetTimeDisplayUnit().GetValue());
     EXPECT_STREQ("dia", m_doc.GetTimeDisplayUnit().GetUnitNameText());
@@ -396,7 +396,7 @@ TEST_F(CRuvo01DocTest, TheTimeDisplayUnitTakesValueAndUnit) {
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kMinutes);
     step.SetValue(30.0);
-    m_doc.SetTimeStep(step);
+    EXPECT_EQ(0, m_doc.SetTimeStep(step));
     EXPECT_EQ(1, m_doc.GetTimeStep().GetUnit());
     EXPECT_EQ(30.0, m_doc.GetTimeStep().GetValue());
     EXPECT_TRUE(m_observer.Hints().empty());
@@ -475,7 +475,7 @@ TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {
         {"insert", true,
          [](CRuvo01Doc& d, int) {
              CCelestialBody b;
-             d.InsertBody(b);
+             EXPECT_GE(d.InsertBody(b), 0);
          }},
         {"modify", true,
          [](CRuvo01Doc& d, int id) {
@@ -483,19 +483,22 @@ TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {
              d.GetBodyCopyById(id, b);
              d.ModifyBody(b);
          }},
-        {"delete", true, [](CRuvo01Doc& d, int id) { d.DeleteBody(id); }},
+        {"delete", true, [](CRuvo01Doc& d, int id) { EXPECT_EQ(0, d.DeleteBody(id)); }},
         {"velocity drag", true, [](CRuvo01Doc& d, int id) { d.UpdateAllViews(6, d.GetBodyById(id)); }},
         {"position drag", true, [](CRuvo01Doc& d, int id) { d.UpdateAllViews(7, d.GetBodyById(id)); }},
-        {"distance scale", true, [](CRuvo01Doc& d, int) { d.SetDistanceScale(d.GetDistanceScale()); }},
-        {"velocity scale", true, [](CRuvo01Doc& d, int) { d.SetVelocityScale(d.GetVelocityScale()); }},
-        {"time step", true, [](CRuvo01Doc& d, int) { d.SetTimeStep(d.GetTimeStep()); }},
+        {"distance scale", true,
+         [](CRuvo01Doc& d, int) { EXPECT_EQ(0, d.SetDistanceScale(d.GetDistanceScale())); }},
+        {"velocity scale", true,
+         [](CRuvo01Doc& d, int) { EXPECT_EQ(0, d.SetVelocityScale(d.GetVelocityScale())); }},
+        {"time step", true, [](CRuvo01Doc& d, int) { EXPECT_EQ(0, d.SetTimeStep(d.GetTimeStep())); }},
         {"refused time step", false,
          [](CRuvo01Doc& d, int) {
              CTimeMeasure zero;
              EXPECT_EQ(-1, d.SetTimeStep(zero));
          }},
         {"frame", false, [](CRuvo01Doc& d, int id) { d.SetReferenceFrame(2, id); }},
-        {"time display unit", false, [](CRuvo01Doc& d, int) { d.SetTimeDisplayUnit(CTimeMeasure()); }},
+        {"time display unit", false,
+         [](CRuvo01Doc& d, int) { EXPECT_EQ(-1, d.SetTimeDisplayUnit(CTimeMeasure())); }},
         {"trail for all", false, [](CRuvo01Doc& d, int) { d.SetTrailForAll(1); }},
         {"active body", false, [](CRuvo01Doc& d, int id) { d.SetActiveBodyById(id); }},
         {"pause hint", false, [](CRuvo01Doc& d, int) { d.UpdateAllViews(9); }},
@@ -555,7 +558,7 @@ TEST(CRuvo01DocThreads, CopyLookupsReadWhileTheEngineSteps) {
     for (int i = 0; i < 20; ++i) {
         CCelestialBody body =
             MakeBody("Cuerpo " + std::to_string(i), 1e20, 1.0, {1e8 * i, 0, 1e7}, {0, 0, 10.0 * i}, i);
-        doc->InsertBody(body);
+        EXPECT_GE(doc->InsertBody(body), 0);
     }
     doc->SetActiveBodyById(3);
     doc->GetSimulation().SetStepBudget(300);
@@ -606,8 +609,8 @@ TEST(CRuvo01DocThreads, SavesWhileTheEngineStepsAndTheRunGoesOn) {
     auto doc = std::make_unique<CRuvo01Doc>();
     CCelestialBody sun = MakeBody("Sol", 1.989e30, 7e8, {}, {}, 0x00FFFF);
     CCelestialBody earth = MakeBody("Tierra", 5.97e24, 6.4e6, {1.496e11, 0, 0}, {0, 0, 29790}, 0xFF0000);
-    doc->InsertBody(sun);
-    doc->InsertBody(earth);
+    EXPECT_GE(doc->InsertBody(sun), 0);
+    EXPECT_GE(doc->InsertBody(earth), 0);
     CSimulation& engine = doc->GetSimulation();
     const double dt = doc->GetTimeStep().GetValueSI();
 
@@ -657,7 +660,7 @@ TEST(CRuvo01DocThreads, ResetAndLoadRefuseWhileARunIsInProgress) {
     for (int i = 0; i < 3; ++i) {
         CCelestialBody body =
             MakeBody(std::string("C") + std::to_string(i), 1e10, 1.0, {1e6 * i, 0, 0}, {}, i);
-        doc->InsertBody(body);
+        EXPECT_GE(doc->InsertBody(body), 0);
     }
 
     std::thread display([&] {
@@ -769,7 +772,7 @@ TEST(CRuvo01DocThreads, ABodyInsertedAfterADeletionDuringARunOrAPauseGetsAnIdOfI
     {
         CRuvo01Doc reference;
         for (CCelestialBody body : bodies) {
-            reference.InsertBody(body);
+            EXPECT_GE(reference.InsertBody(body), 0);
         }
         reference.GetSimulation().StepOnce();
         reference.GetSimulation().StepOnce();

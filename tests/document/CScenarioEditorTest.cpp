@@ -37,9 +37,9 @@ public:
         for (const char* name : {"Sol", "Tierra", "Marte", "Luna"}) {
             CCelestialBody body = MakeBody(name, name[0] == 'S' ? 2e30 : 6e24, 1e6,
                                            {1e11 * m_doc.GetBodyCount(), 0, 0}, {0, 0, 3e4}, 0x00FFFFFF);
-            m_doc.InsertBody(body);
+            EXPECT_GE(m_doc.InsertBody(body), 0);
         }
-        m_doc.DeleteBody(2);
+        EXPECT_EQ(0, m_doc.DeleteBody(2));
         DragDirectly(1, {1.2e11, 0, 5e10}, CDocumentObserver::kHintPositionDragged);
         if (moment == Moment::Paused) {
             m_doc.GetSimulation().RequestPause();
@@ -191,11 +191,11 @@ TEST_F(CScenarioEditorTest, AnEditWhoseBodyIsGoneIsRefusedAndChangesNothing) {
     const int id = editor.InsertBody(venus);
     CCelestialBody luna = Copy(doc, 3);
     luna.SetMass(1.0);
-    editor.ModifyBody(luna);
+    EXPECT_EQ(0, editor.ModifyBody(luna));
     ASSERT_EQ(m_f.m_recorder.edits.size(), 2u);
 
-    doc.DeleteBody(3);
-    doc.DeleteBody(id);
+    EXPECT_EQ(0, doc.DeleteBody(3));
+    EXPECT_EQ(0, doc.DeleteBody(id));
     CCelestialBody newcomer = MakeBody("Ceres", 9e20, 5e5, {}, {}, 0);
     ASSERT_EQ(doc.InsertBody(newcomer), id);
     const ScenarioLists now = CaptureLists(doc);
@@ -210,7 +210,7 @@ TEST_F(CScenarioEditorTest, ADragThatMovedNothingIsNoStep) {
     EXPECT_EQ(m_f.m_doc.GetEditor().BodyDragged(Copy(m_f.m_doc, 3), CDocumentObserver::kHintPositionDragged),
               0);
     EXPECT_EQ(m_f.m_recorder.edits.size(), steps);
-    m_f.m_doc.DeleteBody(3);
+    EXPECT_EQ(0, m_f.m_doc.DeleteBody(3));
     EXPECT_EQ(m_f.m_doc.GetEditor().BodyDragged(Copy(m_f.m_doc, 1), CDocumentObserver::kHintPositionDragged),
               0);
     CCelestialBody gone = Copy(m_f.m_doc, 0);

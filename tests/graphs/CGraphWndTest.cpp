@@ -60,7 +60,7 @@ TEST_F(CGraphWndTest, ValuesLandAboveAndBelowTheAxisByWholeScaleUnits) {
     m_plot.SetYScale(2.0);
     // One unit above, two and a half below (truncated to two), a fraction (on the axis), a gap.
     const std::vector<double> values = {2.0, -5.0, 1.9, kNaN, -2.0};
-    m_plot.SetSeries(0, values.data(), static_cast<int>(values.size()), kRed);
+    EXPECT_EQ(0, m_plot.SetSeries(0, values.data(), static_cast<int>(values.size()), kRed));
     const int axis = m_plot.GetOriginY();
     EXPECT_EQ(At(5, axis - 1), kRedPixel);
     EXPECT_EQ(At(6, axis + 2), kRedPixel);
@@ -72,7 +72,7 @@ TEST_F(CGraphWndTest, ValuesLandAboveAndBelowTheAxisByWholeScaleUnits) {
 TEST_F(CGraphWndTest, TheHorizontalOffsetShiftsSamplesToTheOriginColumn) {
     std::vector<double> values(50, 0.0);
     values[7] = 3.0;
-    m_plot.SetSeries(2, values.data(), 50, kRed);
+    EXPECT_EQ(0, m_plot.SetSeries(2, values.data(), 50, kRed));
     m_plot.SetHorizontalOffset(7);
     EXPECT_EQ(At(CGraphWnd::kOriginX, m_plot.GetOriginY() - 3), kRedPixel);
     m_plot.SetHorizontalOffset(50);
@@ -84,7 +84,7 @@ TEST_F(CGraphWndTest, SamplesStopAtTheRightEdgeAndHugeValuesAreClippedSafely) {
     values[3] = 1e300; // far above the window
     values[4] = -std::numeric_limits<double>::infinity();
     values[5] = std::numeric_limits<double>::max();
-    m_plot.SetSeries(0, values.data(), 1000, kRed);
+    EXPECT_EQ(0, m_plot.SetSeries(0, values.data(), 1000, kRed));
     m_plot.SetYScale(1e-300); // value / scale overflows an int, and a double too
     const QImage image = m_plot.Render();
     EXPECT_EQ(SamplePixels(image), 0) << "every sample is beyond the top or bottom row";
@@ -97,7 +97,7 @@ TEST_F(CGraphWndTest, SamplesStopAtTheRightEdgeAndHugeValuesAreClippedSafely) {
 
 TEST_F(CGraphWndTest, AScaleOfZeroOrNaNDrawsTheAxesOnly) {
     const std::vector<double> values = {0.0, 1.0, -1.0, 5.0};
-    m_plot.SetSeries(0, values.data(), 4, kRed);
+    EXPECT_EQ(0, m_plot.SetSeries(0, values.data(), 4, kRed));
     for (double scale : {0.0, kNaN}) {
         m_plot.SetYScale(scale);
         const QImage image = m_plot.Render();
@@ -109,8 +109,8 @@ TEST_F(CGraphWndTest, AScaleOfZeroOrNaNDrawsTheAxesOnly) {
 
 TEST_F(CGraphWndTest, LaterSlotsPaintOverEarlierOnesAndClearingEmptiesAll) {
     const std::vector<double> values = {1.0};
-    m_plot.SetSeries(0, values.data(), 1, kRed);
-    m_plot.SetSeries(9, values.data(), 1, 0xFF0000); // blue
+    EXPECT_EQ(0, m_plot.SetSeries(0, values.data(), 1, kRed));
+    EXPECT_EQ(0, m_plot.SetSeries(9, values.data(), 1, 0xFF0000)); // blue
     EXPECT_EQ(At(5, m_plot.GetOriginY() - 1), qRgb(0, 0, 255));
     EXPECT_EQ(m_plot.SetSeries(10, values.data(), 1, kRed), -1);
     m_plot.ClearSeries();
@@ -197,8 +197,8 @@ TEST_F(CGraphWndTest, TheLegendNamesEachSeriesInItsColour) {
         m_plot.ClearSeries();
         std::vector<CGraphLegend::Entry> named;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            m_plot.SetSeries(static_cast<int>(i), data.data(), 50, entries[i].colour,
-                             QString::fromUtf8(entries[i].name));
+            EXPECT_EQ(0, m_plot.SetSeries(static_cast<int>(i), data.data(), 50, entries[i].colour,
+                                          QString::fromUtf8(entries[i].name)));
             if (*entries[i].name) {
                 named.push_back({QString::fromUtf8(entries[i].name), entries[i].colour});
             }
@@ -271,7 +271,7 @@ TEST_F(CGraphWndTest, FitSpreadsTheSamplesShownOverTheRows) {
         m_plot.ClearSeries();
         m_plot.SetYScale(1.0);
         m_plot.SetHorizontalOffset(c.offset);
-        m_plot.SetSeries(3, c.values.data(), static_cast<int>(c.values.size()), kRed);
+        EXPECT_EQ(0, m_plot.SetSeries(3, c.values.data(), static_cast<int>(c.values.size()), kRed));
         double scale = -1.0;
         int origin = -1;
         ASSERT_EQ(m_plot.FitRange(scale, origin), c.fits);

@@ -127,7 +127,7 @@ TEST_F(CGraphicEnergyViewTest, NoBodySelectedClearsThePlot) {
     CGraphicEnergyView view(&m_doc);
     Select(view, {m_earth});
     view.OnGenerate();
-    view.SelectBody(m_earth, false);
+    EXPECT_EQ(0, view.SelectBody(m_earth, false));
     view.OnGenerate();
     for (int slot = 0; slot < CGraphWnd::kSlotCount; ++slot) {
         EXPECT_LE(view.GetPlot(0)->GetCount(slot), 0);

@@ -79,7 +79,7 @@ TEST_F(CGraphicRotationViewTest, ABodyAtTheOriginIsAGapNotANaNInTheScale) {
     EXPECT_TRUE(std::isnan(Series(view, 0, 0)[0])) << "not infinite";
     EXPECT_TRUE(std::isfinite(Series(view, 0, 0)[1]));
     EXPECT_EQ(view.GetScale(0), 1.0);
-    view.SelectBody(crossing, false);
+    EXPECT_EQ(0, view.SelectBody(crossing, false));
     Select(view, {m_sun});
     view.OnGenerate();
     const std::vector<double> upper = Series(view, 0, 0);

@@ -54,12 +54,12 @@ protected:
     void SetDistanceUnit(int unit) {
         CDistanceMeasure scale = m_doc.GetDistanceScale();
         scale.SetUnit(unit);
-        m_doc.SetDistanceScale(scale);
+        EXPECT_EQ(0, m_doc.SetDistanceScale(scale));
     }
     void SetVelocityUnit(int unit) {
         CVelocityMeasure scale = m_doc.GetVelocityScale();
         scale.SetUnit(unit);
-        m_doc.SetVelocityScale(scale);
+        EXPECT_EQ(0, m_doc.SetVelocityScale(scale));
     }
 
     std::string Text(int id) const { return m_page->GetFieldText(id).toStdString(); }
@@ -115,11 +115,11 @@ TEST_F(CPageDataObjectTest, DeletingTheActiveBodyShowsNinguno) {
     const int moon = Insert("Luna", {3.84e8, 0.0, 0.0}, {0.0, 0.0, 1022.0});
     const int earth = Insert("Tierra", {1.496e11, 0.0, 0.0}, {0.0, 0.0, 29790.0});
     m_doc.SetActiveBodyById(earth);
-    m_doc.DeleteBody(moon);
+    EXPECT_EQ(0, m_doc.DeleteBody(moon));
     EXPECT_EQ(Text(Page::kName), "Tierra") << "deleting another body keeps the active one shown";
     EXPECT_EQ(Text(Page::kX), "1.00");
 
-    m_doc.DeleteBody(earth);
+    EXPECT_EQ(0, m_doc.DeleteBody(earth));
     EXPECT_EQ(Text(Page::kName), "Ninguno");
     for (int field : kNumberFields) {
         EXPECT_EQ(Text(field), "0.0") << "field " << field;
@@ -206,7 +206,7 @@ TEST_F(CPageDataObjectTest, AChangeThatMovesTheFrameShowsTheActiveBodyOnTheNewFr
         for (int i = m_doc.GetBodyCount() - 1; i >= 0; --i) {
             CCelestialBody body;
             ASSERT_EQ(m_doc.GetBodyCopy(i, body), 0);
-            m_doc.DeleteBody(body.GetId());
+            EXPECT_EQ(0, m_doc.DeleteBody(body.GetId()));
         }
         const int active = Insert("Tierra", {1.496e11, 0.0, 0.0}, {0.0, 0.0, 29790.0});
         const int other = Insert("Marte", {-2.2794e11, 0.0, 0.0}, {0.0, 0.0, -24130.0});
@@ -310,7 +310,7 @@ TEST_F(CPageDataObjectTest, EveryTextShowsWhole) {
         m_page->Refresh();
         m_page->resize(m_page->sizeHint());
         EXPECT_TRUE(wholetext::Faults(m_page.get()).empty());
-        m_doc.DeleteBody(id);
+        EXPECT_EQ(0, m_doc.DeleteBody(id));
     }
     EXPECT_GT(m_page->sizeHint().width(), natural.width()) << "the last case needed more room";
 }

@@ -27,8 +27,8 @@ protected:
     void InsertClosePair() const {
         CCelestialBody star = MakeBody("Estrella", 2e30, CVector3(0, 0, 0), CVector3(0, 0, 0), 0x0000FFFF);
         CCelestialBody planet = MakeBody("Rasante", 6e24, CVector3(2e10, 0, 0), CVector3(0, 0, 1.5e5), 255);
-        Doc()->InsertBody(star);
-        Doc()->InsertBody(planet);
+        EXPECT_GE(Doc()->InsertBody(star), 0);
+        EXPECT_GE(Doc()->InsertBody(planet), 0);
     }
 };
 

@@ -175,7 +175,7 @@ TEST_F(CMainFrameFiles, GrabarWritesTheOpenedFileAndGrabarComoANewOne) {
     m_chooser.OpenWith(opened);
     Trigger(CMainFrame::kFileOpenScenario);
     CCelestialBody comet = MakeBody("Cometa", 1e12, CVector3(3e11, 0, 0), CVector3(0, 0, 10000));
-    Doc()->InsertBody(comet);
+    EXPECT_GE(Doc()->InsertBody(comet), 0);
     EXPECT_TRUE(Doc()->IsModified());
 
     Trigger(CMainFrame::kFileSaveScenario);
@@ -283,7 +283,7 @@ TEST_F(CMainFrameFiles, NuevoAndAbrirStopARunFirst) {
         EXPECT_EQ(Pane(0), QStringLiteral("Parado"));
         // No body of the old scenario comes back after the new one is there.
         EXPECT_EQ(Doc()->GetBodyCount(), command == CMainFrame::kFileNewScenario ? 0 : 10);
-        Doc()->ResetScenario();
+        EXPECT_EQ(0, Doc()->ResetScenario());
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(CMainFrameFiles, TheFileDialogsOfferScenariosInTheCurrentFolder) {
     EXPECT_EQ(BodiesInFile(Path("escena.rvm").toStdString()), 3);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("escena.rvm - ruvo01"));
 
-    Doc()->ResetScenario();
+    EXPECT_EQ(0, Doc()->ResetScenario());
     Trigger(CMainFrame::kFileOpenScenario);
     EXPECT_FALSE(saving);
     EXPECT_EQ(filter, QStringLiteral("Escenario RUVO (*.rvm)"));
@@ -530,7 +530,7 @@ TEST_P(CMainFrameSaveDuringARun, WritesTheWorkingBodiesAndLeavesTheRunAsItIs) {
     m_chooser.SaveWith(Path(QStringLiteral("en-marcha.rvm")).toStdString());
     Trigger(CMainFrame::kFileSaveScenarioAs);
     CCelestialBody comet = MakeBody("Cometa", 1e12, CVector3(3e11, 0, 0), CVector3(0, 0, 10000));
-    Doc()->InsertBody(comet);
+    EXPECT_GE(Doc()->InsertBody(comet), 0);
     ASSERT_TRUE(Doc()->IsModified());
     const std::vector<CCelestialBody> initial = CopyBodies(*Doc());
     // Recorded, so that the saved bodies can be matched to the step they come from.

@@ -83,9 +83,9 @@ protected:
         CTimeMeasure time;
         time.SetUnit(scales.timeUnit);
         time.SetValue(scales.time);
-        Doc()->SetDistanceScale(space);
-        Doc()->SetVelocityScale(velocity);
-        Doc()->SetTimeDisplayUnit(time);
+        EXPECT_EQ(0, Doc()->SetDistanceScale(space));
+        EXPECT_EQ(0, Doc()->SetVelocityScale(velocity));
+        EXPECT_EQ(0, Doc()->SetTimeDisplayUnit(time));
         Frame()->RefreshStatusBar();
     }
     void ExpectDocument(const Scales& expected) const { ExpectScales(*Doc(), expected); }
@@ -126,7 +126,7 @@ TEST_F(CMainFrameScales, VerEscalasTwiceShowsAndHidesThePanelWithTheCheckMark) {
     CDistanceMeasure km;
     km.SetUnit(kKilometres);
     km.SetValue(250);
-    Doc()->SetDistanceScale(km);
+    EXPECT_EQ(0, Doc()->SetDistanceScale(km));
     OpenPanel();
     EXPECT_TRUE(ScalesAction()->isChecked());
     EXPECT_EQ(Edit(CScalesDlg::kSpaceValue)->text(), QStringLiteral("250"));
@@ -435,7 +435,7 @@ protected:
             }
             return command == CMainFrame::kViewEnergy ? new QWidget : nullptr;
         });
-        Frame()->SwitchMainView(CMainFrame::kViewSimulation2d);
+        EXPECT_EQ(0, Frame()->SwitchMainView(CMainFrame::kViewSimulation2d));
         return dynamic_cast<PdfPrintingView*>(Frame()->GetMainView());
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {

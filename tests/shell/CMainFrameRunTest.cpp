@@ -46,7 +46,7 @@ protected:
     SlowView* UseSlowView(int delayMs) {
         m_delay.store(delayMs);
         Frame()->SetViewFactory([this](int, CRuvo01Doc* doc) { return new SlowView(doc, &m_delay); });
-        Frame()->SwitchMainView(CMainFrame::kViewSimulation2d);
+        EXPECT_EQ(0, Frame()->SwitchMainView(CMainFrame::kViewSimulation2d));
         return dynamic_cast<SlowView*>(Frame()->GetMainView());
     }
     static void ExpectSameBodies(const std::vector<CCelestialBody>& a, const std::vector<CCelestialBody>& b) {

@@ -60,7 +60,7 @@ TEST_F(MainFrameSkyTest, ExamplesMenuOpensEachBundledExampleAsANewScenario) {
 TEST_F(MainFrameSkyTest, ExampleAsksAboutUnsavedChangesFirst) {
     StartWithChooser();
     CCelestialBody body = MakeBody("Mio", 1.0, CVector3(0, 0, 0), CVector3(0, 0, 0));
-    Doc()->GetEditor().InsertBody(body);
+    EXPECT_GE(Doc()->GetEditor().InsertBody(body), 0);
     ASSERT_TRUE(Doc()->IsModified());
     m_sink->SetAnswer(CMessageSink::kCancel);
     Examples()->actions().front()->trigger();

@@ -87,7 +87,7 @@ TEST_F(CMainFrameSpeed, TheKeysStepThroughTheSettingsAndStopAtEitherEnd) {
 TEST_F(CMainFrameSpeed, ARunAtTenStepsASecondIsHeldToThemAndPausesAtOnce) {
     ASSERT_TRUE(Start());
     InsertSolarBodies(*Doc());
-    Frame()->SwitchMainView(CMainFrame::kViewSimulation2d);
+    EXPECT_EQ(0, Frame()->SwitchMainView(CMainFrame::kViewSimulation2d));
     Action(CCommandId::Speed10)->trigger();
     ASSERT_EQ(Engine().GetStepRate(), 10.0);
     const double dt = Doc()->GetTimeStep().GetValueSI();

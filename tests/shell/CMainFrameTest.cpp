@@ -200,7 +200,7 @@ TEST_F(CMainFrameLocale, TheActiveBodyFillsPanesOneAndTwoWithAPointAsDecimalSepa
     CDistanceMeasure km;
     km.SetUnit(CDistanceMeasure::kKilometres);
     km.SetValue(100);
-    Doc()->SetDistanceScale(km);
+    EXPECT_EQ(0, Doc()->SetDistanceScale(km));
     CCelestialBody earth = MakeBody("Tierra", 5.97e24, CVector3(1.496e11, 0, 0), CVector3(0, 0, 29790));
     const int id = Doc()->InsertBody(earth);
     Doc()->SetActiveBodyById(id);
@@ -215,7 +215,7 @@ TEST_F(CMainFrameLocale, TheActiveBodyFillsPanesOneAndTwoWithAPointAsDecimalSepa
     CTimeMeasure days;
     days.SetUnit(CTimeMeasure::kDays);
     days.SetValue(1);
-    Doc()->SetTimeDisplayUnit(days);
+    EXPECT_EQ(0, Doc()->SetTimeDisplayUnit(days));
     Frame()->RefreshTimePane();
     EXPECT_EQ(Pane(4), QStringLiteral("0.00 dia"));
 }
@@ -344,7 +344,7 @@ TEST_F(CMainFrameCommands, RastroIsForTheBodiesThereAndThoseInsertedLater) {
     EXPECT_TRUE(trail->isChecked());
     EXPECT_EQ(Doc()->GetTrailOption(), 1);
     CCelestialBody later = MakeBody("Luna", 7.3e22, CVector3(1.5e11, 0, 3.8e8), CVector3(1000, 0, 29790));
-    Doc()->InsertBody(later);
+    EXPECT_GE(Doc()->InsertBody(later), 0);
     for (const CCelestialBody& body : CopyBodies(*Doc())) {
         EXPECT_EQ(body.GetTrail(), 1) << body.GetNameText();
     }
@@ -400,7 +400,7 @@ TEST_F(CMainFrameCommands, AcceleratorsReachTheScenarioCommands) {
     CDistanceMeasure km;
     km.SetUnit(CDistanceMeasure::kKilometres);
     km.SetValue(7);
-    Doc()->SetDistanceScale(km);
+    EXPECT_EQ(0, Doc()->SetDistanceScale(km));
     m_sink->SetAnswer(CMessageSink::kNo);
     Press(Frame(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(m_sink->Questions(), std::vector<std::string>{"¿Desea guardar los cambios en [Nuevo]?"});

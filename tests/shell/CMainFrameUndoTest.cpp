@@ -118,19 +118,19 @@ const OutsideChange kOutsideChanges[] = {
      [](CRuvo01Doc& doc) {
          CDistanceMeasure scale = doc.GetDistanceScale();
          scale.SetValue(scale.GetValue() / 2);
-         doc.SetDistanceScale(scale);
+         EXPECT_EQ(0, doc.SetDistanceScale(scale));
      }},
     {"VelocityScale",
      [](CRuvo01Doc& doc) {
          CVelocityMeasure scale = doc.GetVelocityScale();
          scale.SetValue(3.0);
-         doc.SetVelocityScale(scale);
+         EXPECT_EQ(0, doc.SetVelocityScale(scale));
      }},
     {"TimeStep",
      [](CRuvo01Doc& doc) {
          CTimeMeasure step = doc.GetTimeStep();
          step.SetValue(2.0);
-         doc.SetTimeStep(step);
+         EXPECT_EQ(0, doc.SetTimeStep(step));
      }},
     {"Frame", [](CRuvo01Doc& doc) { doc.SetReferenceFrame(1, -1); }},
 };
@@ -180,14 +180,14 @@ const EditKind kEditKinds[] = {
     {"Insert",
      [](CRuvo01Doc& doc) {
          CCelestialBody moon = MakeBody("Luna", 7.35e22, CVector3(1.5e11, 0, 0), CVector3(0, 0, 3e4));
-         doc.GetEditor().InsertBody(moon);
+         EXPECT_GE(doc.GetEditor().InsertBody(moon), 0);
      }},
     {"Paste",
      [](CRuvo01Doc& doc) {
          CCelestialBody copy;
          doc.GetBodyCopyById(1, copy);
          copy.SetPosition(2e11, 0, 1e10);
-         doc.GetEditor().InsertBody(copy, CScenarioEditor::kPaste);
+         EXPECT_GE(doc.GetEditor().InsertBody(copy, CScenarioEditor::kPaste), 0);
      }},
     {"Modify",
      [](CRuvo01Doc& doc) {
@@ -195,16 +195,16 @@ const EditKind kEditKinds[] = {
          doc.GetBodyCopyById(1, earth);
          earth.SetName("Terra");
          earth.SetRadius(7e6);
-         doc.GetEditor().ModifyBody(earth);
+         EXPECT_EQ(0, doc.GetEditor().ModifyBody(earth));
      }},
-    {"Delete", [](CRuvo01Doc& doc) { doc.GetEditor().DeleteBody(0); }},
+    {"Delete", [](CRuvo01Doc& doc) { EXPECT_EQ(0, doc.GetEditor().DeleteBody(0)); }},
     {"DragBody",
      [](CRuvo01Doc& doc) {
          CCelestialBody atStart;
          doc.GetBodyCopyById(2, atStart);
          doc.GetBodyById(2)->SetPosition(1e11, 0, 1e11);
          doc.UpdateAllViews(CDocumentObserver::kHintPositionDragged, doc.GetBodyById(2));
-         doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintPositionDragged);
+         EXPECT_EQ(0, doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintPositionDragged));
      }},
     {"DragVelocity",
      [](CRuvo01Doc& doc) {
@@ -212,7 +212,7 @@ const EditKind kEditKinds[] = {
          doc.GetBodyCopyById(2, atStart);
          doc.GetBodyById(2)->SetVelocity(CVector3(1e4, 0, 0));
          doc.UpdateAllViews(CDocumentObserver::kHintVelocityDragged, doc.GetBodyById(2));
-         doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintVelocityDragged);
+         EXPECT_EQ(0, doc.GetEditor().BodyDragged(atStart, CDocumentObserver::kHintVelocityDragged));
      }},
     {"SetInitial", [](CRuvo01Doc& doc) { doc.GetEditor().SetInitialFromWorking(); }},
     {"Trail", [](CRuvo01Doc& doc) { doc.GetEditor().SetTrailForAll(1); }},
@@ -339,8 +339,8 @@ TEST_F(CMainFrameUndo, AnUndoWhoseBodyIsGoneIsDroppedWithoutHarm) {
     CCelestialBody body;
     Doc()->GetBodyCopyById(earth, body);
     body.SetMass(1.0);
-    Editor().ModifyBody(body);
-    Doc()->DeleteBody(earth); // not through the editor
+    EXPECT_EQ(0, Editor().ModifyBody(body));
+    EXPECT_EQ(0, Doc()->DeleteBody(earth)); // not through the editor
     const ScenarioLists now = CaptureLists(*Doc());
 
     Trigger(CMainFrame::kEditUndo); // "Modificar Tierra": gone

@@ -218,7 +218,7 @@ TEST_F(CMainFrameView3dEdits, TheStatusBarShowsTheActiveBodyOnTheFrameAnEditMove
          [&] {
              CCelestialBody moved = Stored(earth);
              moved.SetPosition(moved.GetPosition() + CVector3(2.0e7, -1.0e7, 3.0e7));
-             Doc()->GetEditor().ModifyBody(moved);
+             EXPECT_EQ(0, Doc()->GetEditor().ModifyBody(moved));
          }},
     };
     for (const Case& c : cases) {

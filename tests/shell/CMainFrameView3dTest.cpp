@@ -33,7 +33,7 @@ protected:
         CDistanceMeasure scale;
         scale.SetUnit(CDistanceMeasure::kMetres);
         scale.SetValue(1.0e10); // metres per unit: the sun at the origin, the planets 15 and 23 units out
-        Doc()->SetDistanceScale(scale);
+        EXPECT_EQ(0, Doc()->SetDistanceScale(scale));
         for (const CCelestialBody& body : CopyBodies(*Doc())) {
             CCelestialBody changed = body;
             changed.SetVolume(1);
@@ -162,7 +162,7 @@ TEST_F(CMainFrameView3d, WithoutAContextForTheRunItSaysSoAndTheRunGoesOn) {
     ASSERT_TRUE(Start());
     InsertSolarBodies(*Doc());
     Frame()->SetViewFactory([](int, CRuvo01Doc* doc) { return new ContextlessView(doc); });
-    Frame()->SwitchMainView(CMainFrame::kViewSimulation3d);
+    EXPECT_EQ(0, Frame()->SwitchMainView(CMainFrame::kViewSimulation3d));
     ASSERT_NE(View(), nullptr);
     const QImage before = View()->GetPicture();
     Trigger(CMainFrame::kRun);

@@ -160,9 +160,9 @@ inline void InsertSolarBodies(CRuvo01Doc& doc) {
         MakeBody("Tierra", 5.97e24, CVector3(1.496e11, 0, 0), CVector3(0, 0, 29790), 0x00FF0000);
     CCelestialBody mars =
         MakeBody("Marte", 6.421e23, CVector3(-2.2794e11, 0, 0), CVector3(0, 0, -24130), 0x000000FF);
-    doc.InsertBody(sun);
-    doc.InsertBody(earth);
-    doc.InsertBody(mars);
+    EXPECT_GE(doc.InsertBody(sun), 0);
+    EXPECT_GE(doc.InsertBody(earth), 0);
+    EXPECT_GE(doc.InsertBody(mars), 0);
 }
 
 inline std::vector<CCelestialBody> CopyBodies(const CRuvo01Doc& doc) {

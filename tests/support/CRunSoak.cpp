@@ -92,14 +92,18 @@ void CRunSoak::LoadNextScene() {
 void CRunSoak::LoadScene(int bodyCount) {
     // As the file commands do: a pause leaves no thread behind, and the new scene starts afresh.
     m_doc.GetSimulation().RequestStop();
-    m_doc.ResetScenario();
+    if (m_doc.ResetScenario() != 0) {
+        Problem("la escena anterior no se pudo vaciar");
+    }
     m_sceneSize = bodyCount;
     std::vector<CCelestialBody> bodies;
     CClusterGenerator::Generate(m_sceneSize, m_random(), bodies);
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kSeconds);
     step.SetValue(CClusterGenerator::RecommendedTimeStep(bodies));
-    m_doc.SetTimeStep(step);
+    if (m_doc.SetTimeStep(step) != 0) {
+        Problem("la escena no admite su paso de tiempo");
+    }
     m_dt = m_doc.GetTimeStep().GetValueSI();
 
     m_expectedWorking.clear();

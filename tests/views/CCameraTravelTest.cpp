@@ -147,7 +147,7 @@ TEST_F(View3dTest, TheWheelTheTravellingKeysAndTheOrbitMoveTheCameraByTheScene) 
         while (m_doc->GetBodyCount() > 0) {
             CCelestialBody body;
             ASSERT_EQ(m_doc->GetBodyCopy(0, body), 0);
-            m_doc->DeleteBody(body.GetId());
+            EXPECT_EQ(0, m_doc->DeleteBody(body.GetId()));
         }
         for (const Placed& placed : k.bodies) {
             CCelestialBody body = MakeBody3d(placed.position, kCoreRed);

@@ -173,7 +173,7 @@ TEST_F(ViewCommandsTest, MenuOffersItsItemsAsTheBodyUnderTheClickAndTheCopyAllow
             }
         }
         EXPECT_EQ(m_view->GetLastMousePoint(), c.click);
-        m_doc.DeleteBody(luna); // forgets the copy; the body comes back for the next case
+        EXPECT_EQ(0, m_doc.DeleteBody(luna)); // forgets the copy; the body comes back for the next case
         CCelestialBody again;
         again.SetName("Luna");
         again.SetPosition(CVector3(20 * m_scale, 0, 20 * m_scale));
@@ -268,10 +268,10 @@ TEST_F(ViewCommandsTest, RemovingTheCopiedBodyForgetsTheCopy) {
     m_doc.SetActiveBodyById(luna);
     m_view->OnEditCopy();
     ASSERT_EQ(m_view->GetCopiedBodyId(), luna);
-    m_doc.DeleteBody(marte);
+    EXPECT_EQ(0, m_doc.DeleteBody(marte));
     EXPECT_EQ(m_view->GetCopiedBodyId(), luna) << "another body's removal keeps the copy";
 
-    m_doc.DeleteBody(luna);
+    EXPECT_EQ(0, m_doc.DeleteBody(luna));
     EXPECT_FALSE(m_view->HasCopiedBody());
     CCelestialBody newcomer;
     newcomer.SetName("Fobos");

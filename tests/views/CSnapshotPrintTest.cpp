@@ -520,15 +520,15 @@ TEST_F(SnapshotPrintTest, ImprimirWritesTheLegendsOfTheDocumentsScales) {
         CVelocityMeasure velocity;
         velocity.SetUnit(kTenThousandKmPerHour);
         velocity.SetValue(c.velocity);
-        m_doc.SetVelocityScale(velocity);
+        EXPECT_EQ(0, m_doc.SetVelocityScale(velocity));
         CDistanceMeasure distance;
         distance.SetUnit(kAstronomicalUnits);
         distance.SetValue(c.distance);
-        m_doc.SetDistanceScale(distance);
+        EXPECT_EQ(0, m_doc.SetDistanceScale(distance));
         CTimeMeasure step;
         step.SetUnit(c.stepUnit);
         step.SetValue(c.step);
-        m_doc.SetTimeStep(step);
+        EXPECT_EQ(0, m_doc.SetTimeStep(step));
 
         m_view->file = Path(QString("scales%1.pdf").arg(n++));
         m_view->OnFilePrint();

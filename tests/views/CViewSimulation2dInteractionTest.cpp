@@ -204,8 +204,8 @@ FreshView ShowAfresh(const CRuvo01Doc& doc) {
     CountingHost host;
     CRuvo01Doc fresh;
     fresh.SetHost(&host);
-    fresh.SetDistanceScale(doc.GetDistanceScale());
-    fresh.SetVelocityScale(doc.GetVelocityScale());
+    EXPECT_EQ(0, fresh.SetDistanceScale(doc.GetDistanceScale()));
+    EXPECT_EQ(0, fresh.SetVelocityScale(doc.GetVelocityScale()));
     for (int i = 0; i < doc.GetBodyCount(); ++i) {
         CCelestialBody body;
         EXPECT_EQ(doc.GetBodyCopy(i, body), 0);
@@ -475,7 +475,7 @@ TEST_P(View2dFrameMovesTest, AnEditOfABodyTheFrameDependsOnPlacesEveryBodyOnTheN
         for (int i = m_doc.GetBodyCount() - 1; i >= 0; --i) {
             CCelestialBody body;
             ASSERT_EQ(m_doc.GetBodyCopy(i, body), 0);
-            m_doc.DeleteBody(body.GetId());
+            EXPECT_EQ(0, m_doc.DeleteBody(body.GetId()));
         }
         const ThreeBodies three = InsertThree();
         m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
@@ -611,7 +611,7 @@ TEST_F(View2dBinaryDragTest, AStarDraggedInItsBinarysCentreOfMassEndsUnderThePoi
         for (int i = m_doc.GetBodyCount() - 1; i >= 0; --i) {
             CCelestialBody body;
             ASSERT_EQ(m_doc.GetBodyCopy(i, body), 0);
-            m_doc.DeleteBody(body.GetId());
+            EXPECT_EQ(0, m_doc.DeleteBody(body.GetId()));
         }
         const int star = Insert(AtPlane(100, 0), kRed, CVector3(), 0, 1.0e30);
         const int other = Insert(AtPlane(-100, 0), kBlue, CVector3(), 0, c.otherMass);
@@ -718,7 +718,7 @@ TEST_F(View2dDragTest, MeasuringWithoutASelectionSaysSoOnceAndEnds) {
     const int id = Insert(AtPlane(0, 0), kRed);
     Press(m_view.get(), QPoint(250, 300), Qt::ControlModifier);
     ASSERT_EQ(m_view->GetToolMode(), CRuvo01View::kToolMeasure);
-    m_doc.DeleteBody(id);
+    EXPECT_EQ(0, m_doc.DeleteBody(id));
     for (int x = 260; x < 300; x += 10) {
         Move(m_view.get(), QPoint(x, 280), Qt::LeftButton);
     }

@@ -214,7 +214,7 @@ TEST_F(View2dTest, RadiusFollowsVolumeOptionWithAFloorOfThree) {
         EXPECT_EQ(object.m_bounds,
                   QRect(250 - c.drawnRadius, 300 - c.drawnRadius, 2 * c.drawnRadius, 2 * c.drawnRadius))
             << c.radiusPixels;
-        m_doc->DeleteBody(id);
+        EXPECT_EQ(0, m_doc->DeleteBody(id));
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(View2dTest, LegendTextsReadWholeWhereTheirBoxesOverlap) {
     Resize(400, 400);
     CDistanceMeasure distance = m_doc->GetDistanceScale();
     distance.SetValue(0.175);
-    m_doc->SetDistanceScale(distance);
+    EXPECT_EQ(0, m_doc->SetDistanceScale(distance));
     const QImage picture = m_view->GetPicture();
     // The distance text's box starts at H - 35 and the velocity text's at H - 25: the font is
     // some 14 pixels high, so the first text's bottom rows lie inside the second's box.
@@ -414,14 +414,14 @@ TEST_F(View2dTest, HintsRecomputeTheObjectsAndClearOrKeepTheTrails) {
          [](CRuvo01Doc& doc) {
              CDistanceMeasure scale = doc.GetDistanceScale();
              scale.SetValue(scale.GetValue() * 2.0);
-             doc.SetDistanceScale(scale);
+             EXPECT_EQ(0, doc.SetDistanceScale(scale));
          },
          false},
         {"velocity scale (4)",
          [](CRuvo01Doc& doc) {
              CVelocityMeasure scale = doc.GetVelocityScale();
              scale.SetValue(scale.GetValue() * 2.0);
-             doc.SetVelocityScale(scale);
+             EXPECT_EQ(0, doc.SetVelocityScale(scale));
          },
          true},
         {"frame, load or stop (8)", [](CRuvo01Doc& doc) { doc.UpdateAllViews(8); }, false},
@@ -498,7 +498,7 @@ TEST_F(View2dTest, BodyHintsAddModifyAndRemoveDisplayObjects) {
     m_doc->ModifyBody(body);
     EXPECT_EQ(m_view->GetPicture().pixel(270, 290), qRgb(255, 255, 0));
 
-    m_doc->DeleteBody(b);
+    EXPECT_EQ(0, m_doc->DeleteBody(b));
     EXPECT_EQ(m_view->GetObjectCount(), 1);
     CBody2d object;
     EXPECT_FALSE(m_view->GetObjectCopy(b, object));
@@ -517,7 +517,10 @@ TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsSkippedAndOnlyAStrangerIsRepor
     };
     const Case cases[] = {
         {"deleted after the state was queued",
-         [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList&, int other) { doc.DeleteBody(other); }, false},
+         [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList&, int other) {
+             EXPECT_EQ(0, doc.DeleteBody(other));
+         },
+         false},
         {"drawn while hint 2 goes round, the document still holding it",
          [](CRuvo01Doc& doc, CViewSimulation2d& view, CBodyList& state, int other) {
              struct DrawOnRemoval : CDocumentObserver {
@@ -538,14 +541,14 @@ TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsSkippedAndOnlyAStrangerIsRepor
              observer.state = &state;
              observer.id = other;
              doc.AddObserver(&observer); // after the view, as the data page is
-             doc.DeleteBody(other);
+             EXPECT_EQ(0, doc.DeleteBody(other));
              doc.RemoveObserver(&observer);
              EXPECT_TRUE(observer.stillHeld);
          },
          false},
         {"never in the document",
          [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList& state, int other) {
-             doc.DeleteBody(other);
+             EXPECT_EQ(0, doc.DeleteBody(other));
              CCelestialBody stranger = MakeBody(AtPlane(-10, 10), kBlue);
              stranger.SetId(other + 50);
              state.Insert(stranger);
@@ -630,7 +633,7 @@ TEST_F(View2dTest, ZoomChangesTheDistanceScaleByATenth) {
     CDistanceMeasure scale = m_doc->GetDistanceScale();
     scale.SetUnit(CDistanceMeasure::kKilometres);
     scale.SetValue(100.0);
-    m_doc->SetDistanceScale(scale);
+    EXPECT_EQ(0, m_doc->SetDistanceScale(scale));
 
     m_view->OnZoomOut();
     EXPECT_DOUBLE_EQ(m_doc->GetDistanceScale().GetValue(), 110.0);
@@ -639,7 +642,7 @@ TEST_F(View2dTest, ZoomChangesTheDistanceScaleByATenth) {
     EXPECT_EQ(m_doc->GetDistanceScale().GetUnit(), 1);
 
     scale.SetValue(100.0);
-    m_doc->SetDistanceScale(scale);
+    EXPECT_EQ(0, m_doc->SetDistanceScale(scale));
     for (int i = 0; i < 10; ++i) {
         m_view->OnZoomIn();
     }

@@ -96,8 +96,8 @@ TEST_F(View3dInteraction, TheNearestBodyOnTheRayIsPickedWhateverItsPlaceInTheLis
         // Beside the front body only the one behind is there.
         EXPECT_EQ(PickAt(PixelOf(CVector3(7, 0, 0)), id), CPicker3d::kPartBody);
         EXPECT_EQ(id, c.frontFirst ? second : first);
-        m_doc->DeleteBody(first);
-        m_doc->DeleteBody(second);
+        EXPECT_EQ(0, m_doc->DeleteBody(first));
+        EXPECT_EQ(0, m_doc->DeleteBody(second));
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(View3dInteraction, AHandleInFrontOfItsBodyWinsAndOneBehindItDoesNot) {
         EXPECT_EQ(PickAt(PixelOf(CVector3(5, 0, c.velocityZ)), picked), c.part);
         EXPECT_EQ(picked, id);
         EXPECT_EQ(m_view->GetPickedPart(id), c.part);
-        m_doc->DeleteBody(id);
+        EXPECT_EQ(0, m_doc->DeleteBody(id));
     }
 }
 
@@ -228,8 +228,8 @@ TEST_F(View3dInteraction, ADragMovesXAndYOnlyAndWithShiftZOnlyInEveryFrame) {
         EXPECT_GE(m_log.Count(CDocumentObserver::kHintPositionDragged, id), 1);
         EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
         m_doc->SetReferenceFrame(0, -1);
-        m_doc->DeleteBody(id);
-        m_doc->DeleteBody(guide);
+        EXPECT_EQ(0, m_doc->DeleteBody(id));
+        EXPECT_EQ(0, m_doc->DeleteBody(guide));
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F(View3dInteraction, APointerHeldStillKeepsTheDragWhereItIsInEveryFrame) {
         EXPECT_EQ(m_view->GetToolMode(), CRuvo01View::kToolSelect);
         m_doc->SetReferenceFrame(0, -1);
         for (const int body : {id, heavyId, lightId}) {
-            m_doc->DeleteBody(body);
+            EXPECT_EQ(0, m_doc->DeleteBody(body));
         }
     }
 }
@@ -580,7 +580,7 @@ TEST_F(View3dInteraction, EachDragShowsItsGuideUntilTheRelease) {
         viewmouse::Release(m_view.get(), to);
         Redraw();
         EXPECT_EQ(Picture().pixelColor(PixelOf(at)), QColor(0, 0, 0));
-        m_doc->DeleteBody(id);
+        EXPECT_EQ(0, m_doc->DeleteBody(id));
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(View3dTest, AVolumeRadiusOfOneScaleIsOneUnit) {
             PixelOf(geometry, CVector3(-2, 3, 0)).x() - PixelOf(geometry, CVector3(-4, 3, 0)).x();
         EXPECT_NEAR(RowWidth(picture, centre), diameter, 2.0);
         EXPECT_GT(diameter, 20.0);
-        m_doc->DeleteBody(id);
+        EXPECT_EQ(0, m_doc->DeleteBody(id));
     }
 }
 
@@ -259,10 +259,10 @@ TEST_F(View3dTest, RemovingTheSelectedBodyClearsTheSelectionAndItsCopy) {
     // "&Copiar" takes the selected body.
     m_view->OnEditCopy();
     EXPECT_EQ(m_view->GetCopiedBodyId(), id);
-    m_doc->DeleteBody(other);
+    EXPECT_EQ(0, m_doc->DeleteBody(other));
     EXPECT_EQ(m_view->GetSelectedId(), id);
     EXPECT_TRUE(m_view->HasCopiedBody());
-    m_doc->DeleteBody(id);
+    EXPECT_EQ(0, m_doc->DeleteBody(id));
     EXPECT_EQ(m_view->GetSelectedId(), -1);
     EXPECT_FALSE(m_view->HasCopiedBody());
     // A body that takes the freed id later is not selected, and its mark is fresh.
@@ -404,8 +404,8 @@ protected:
         CRuvo01Doc fresh;
         CountingHost host;
         fresh.SetHost(&host);
-        fresh.SetDistanceScale(m_doc->GetDistanceScale());
-        fresh.SetVelocityScale(m_doc->GetVelocityScale());
+        EXPECT_EQ(0, fresh.SetDistanceScale(m_doc->GetDistanceScale()));
+        EXPECT_EQ(0, fresh.SetVelocityScale(m_doc->GetVelocityScale()));
         for (int i = 0; i < m_doc->GetBodyCount(); ++i) {
             CCelestialBody body;
             EXPECT_EQ(m_doc->GetBodyCopy(i, body), 0);

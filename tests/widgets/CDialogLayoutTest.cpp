@@ -278,15 +278,15 @@ void Populate(CRuvo01Doc& doc) {
     CCelestialBody moon;
     moon.SetName("Luna");
     moon.SetMass(7.35e22);
-    doc.InsertBody(moon);
+    EXPECT_GE(doc.InsertBody(moon), 0);
     CDistanceMeasure km;
     km.SetUnit(CDistanceMeasure::kKilometres);
     km.SetValue(26180000.0);
-    doc.SetDistanceScale(km);
+    EXPECT_EQ(0, doc.SetDistanceScale(km));
     CTimeMeasure days;
     days.SetUnit(CTimeMeasure::kDays);
     days.SetValue(1.0 / 24.0);
-    doc.SetTimeDisplayUnit(days);
+    EXPECT_EQ(0, doc.SetTimeDisplayUnit(days));
     doc.SetActiveBodyById(id);
 }
 
