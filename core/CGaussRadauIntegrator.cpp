@@ -1,6 +1,7 @@
 #include "core/CGaussRadauIntegrator.h"
 
 #include "core/CForceKernel.h"
+#include "core/CGaussRadauSpacings.h"
 
 #include <algorithm>
 #include <array>
@@ -21,17 +22,11 @@
 
 namespace {
 
-// The Gauss-Radau spacings of eight points on [0, 1], the first at 0: the roots of
-// P7(2h - 1) + P8(2h - 1), with P the Legendre polynomials.
-constexpr std::array<double, 8> kNodes = {0.0,
-                                          0.0562625605369221464656521910318,
-                                          0.180240691736892364987579942780,
-                                          0.352624717113169637373907769648,
-                                          0.547153626330555383001448554766,
-                                          0.734210177215410531523210605558,
-                                          0.885320946839095768090359771030,
-                                          0.977520613561287501891174488626};
-constexpr int kTerms = 7; // b_0 .. b_6, g_1 .. g_7
+constexpr int kTerms = CGaussRadauSpacings::kTerms;
+constexpr const std::array<double, 8>& kNodes = CGaussRadauSpacings::kNodes;
+constexpr const double (&kPositionWeights)[kTerms] = CGaussRadauSpacings::kPositionWeights;
+constexpr const double (&kVelocityWeights)[kTerms] = CGaussRadauSpacings::kVelocityWeights;
+const CGaussRadauSpacings& kSpacings = CGaussRadauSpacings::Tables();
 
 // Accepted sub-steps may grow by at most 1 / kSafety; a sub-step whose error asks for less than
 // kSafety of its size is made again at the size asked for.
@@ -43,50 +38,6 @@ constexpr int kMaxCorrections = 12;
 // The sub-step per unit of the shortest dynamical time: (7! kTolerance)^(1/7), about 0.175.
 const double kStepPerTime = std::pow(5040.0 * CGaussRadauIntegrator::kTolerance, 1.0 / 7.0);
 
-// The acceleration over a sub-step of length dt, with h = t / dt in [0, 1], is
-//   a(h) = a0 + b0 h + b1 h^2 + ... + b6 h^7 = a0 + sum_k g_k (h - h_0) ... (h - h_{k-1}),
-// the g being the divided differences of the accelerations at the nodes. kC[k][m] is the
-// coefficient of h^m in (h - h_0) ... (h - h_{k-1}), so b_{m-1} = sum_{k >= m} kC[k][m] g_k.
-struct Expansion {
-    double c[kTerms + 1][kTerms + 1] = {};
-    Expansion() {
-        long double poly[kTerms + 2] = {};
-        poly[1] = 1.0L; // h - h_0
-        for (int k = 1; k <= kTerms; ++k) {
-            for (int m = 1; m <= k; ++m) {
-                c[k][m] = static_cast<double>(poly[m]);
-            }
-            // Times (h - h_k) for the next k.
-            for (int m = k + 1; m >= 1; --m) {
-                poly[m] = poly[m - 1] - static_cast<long double>(kNodes[k]) * poly[m];
-            }
-            poly[0] = 0.0L;
-        }
-    }
-};
-const Expansion kExpansion;
-
-// 1 / (h_n - h_k) for k < n, and the series' divisors as reciprocals: the corrector multiplies
-// where it would divide, since divisions were most of its time at a few bodies.
-struct Differences {
-    double inverse[kTerms + 1][kTerms + 1] = {};
-    Differences() {
-        for (int n = 1; n <= kTerms; ++n) {
-            for (int k = 0; k < n; ++k) {
-                inverse[n][k] = static_cast<double>(1.0L / (static_cast<long double>(kNodes[n]) - kNodes[k]));
-            }
-        }
-    }
-};
-const Differences kDifferences;
-
-// x(h) - x0 - v0 dt h over dt^2 h^2 has b_k h^(k+1) / ((k + 2) (k + 3)); v(1) - v0 over dt has
-// b_k / (k + 2).
-constexpr double kPositionWeights[kTerms] = {1.0 / 6.0,  1.0 / 12.0, 1.0 / 20.0, 1.0 / 30.0,
-                                             1.0 / 42.0, 1.0 / 56.0, 1.0 / 72.0};
-constexpr double kVelocityWeights[kTerms] = {1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0, 1.0 / 5.0,
-                                             1.0 / 6.0, 1.0 / 7.0, 1.0 / 8.0};
-
 // Adds value to sum, carrying the rounding error of the sum in compensation (Kahan): over many
 // sub-steps the positions and velocities then keep the accuracy of a single one.
 inline void CompensatedAdd(double& sum, double& compensation, double value) {
@@ -95,29 +46,6 @@ inline void CompensatedAdd(double& sum, double& compensation, double value) {
     compensation = (t - sum) - y;
     sum = t;
 }
-
-constexpr long double Binomial(int n, int k) {
-    long double r = 1.0L;
-    for (int j = 1; j <= k; ++j) {
-        r = r * static_cast<long double>(n - k + j) / static_cast<long double>(j);
-    }
-    return r;
-}
-
-// The expansion of the last sub-step, carried to the start of the next one of ratio q times its
-// length: a0 + sum b_k h^(k+1), with h = 1 + q h', regrouped in powers of h'. kShift[m][k] is the
-// binomial (k + 1 choose m + 1) that b_k gives to the power m + 1.
-struct Shift {
-    double c[kTerms][kTerms] = {};
-    Shift() {
-        for (int m = 0; m < kTerms; ++m) {
-            for (int k = m; k < kTerms; ++k) {
-                c[m][k] = static_cast<double>(Binomial(k + 1, m + 1));
-            }
-        }
-    }
-};
-const Shift kShift;
 
 } // namespace
 
@@ -214,7 +142,7 @@ struct CGaussRadauIntegrator::Work {
                 double sum = 0.0;
 #pragma GCC unroll 8
                 for (int k = m; k < kTerms; ++k) {
-                    sum += kShift.c[m][k] * bLast[k][j];
+                    sum += kSpacings.shift[m][k] * bLast[k][j];
                 }
                 bj[m] = ratioPower[m] * sum;
             }
@@ -226,7 +154,7 @@ struct CGaussRadauIntegrator::Work {
             double rest = bj[k - 1];
 #pragma GCC unroll 8
             for (int l = k + 1; l <= kTerms; ++l) {
-                rest -= kExpansion.c[l][k] * gj[l];
+                rest -= kSpacings.expansion[l][k] * gj[l];
             }
             gj[k] = rest;
         }
@@ -240,14 +168,14 @@ struct CGaussRadauIntegrator::Work {
     // The acceleration a at node n corrects g_n and with it every b; the position at the next
     // node (node 1 again after the last) follows. Returns the change of g_n.
     template <int N> [[gnu::always_inline]] double CorrectAt(int j, double a) const {
-        double d = (a - a0[j]) * kDifferences.inverse[N][0];
+        double d = (a - a0[j]) * kSpacings.inverse[N][0];
         for (int k = 1; k < N; ++k) {
-            d = (d - g[k - 1][j]) * kDifferences.inverse[N][k];
+            d = (d - g[k - 1][j]) * kSpacings.inverse[N][k];
         }
         const double change = d - g[N - 1][j];
         g[N - 1][j] = d;
         for (int m = 1; m <= N; ++m) {
-            b[m - 1][j] += kExpansion.c[N][m] * change;
+            b[m - 1][j] += kSpacings.expansion[N][m] * change;
         }
         Predict(N == kTerms ? 1 : N + 1, j);
         return change;
