@@ -55,7 +55,10 @@ void BM_DrawState2d(benchmark::State& state) {
     bodies.CopyFrom(scene.doc.GetSimulation().GetWorkingList());
     bodies.SetTime(3600.0);
     for (auto _ : state) {
-        scene.view->DrawState(&bodies);
+        if (scene.view->DrawState(&bodies) != 0) {
+            state.SkipWithError("a picture was not drawn");
+            break;
+        }
     }
     state.counters["pictures_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -72,7 +75,10 @@ void BM_DrawState2dNames1000(benchmark::State& state) {
     bodies.CopyFrom(scene.doc.GetSimulation().GetWorkingList());
     bodies.SetTime(3600.0);
     for (auto _ : state) {
-        scene.view->DrawState(&bodies);
+        if (scene.view->DrawState(&bodies) != 0) {
+            state.SkipWithError("a picture was not drawn");
+            break;
+        }
     }
     state.counters["pictures_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
