@@ -3,6 +3,7 @@
 #include "core/CGaussRadauIntegrator.h"
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
+#include "support/DrainedEngine.h"
 #include "support/Measures.h"
 #include "support/RecordingSink.h"
 #include "units/CTimeMeasure.h"
@@ -30,30 +31,9 @@ CCelestialBody MakeBody(const char* name, double mass, const CVector3& position,
 }
 
 // An engine on the Gauss-Radau integrator with the given bodies, stepping by kStep.
-struct RadauEngine {
-    explicit RadauEngine(const std::vector<CCelestialBody>& bodies) {
-        engine.SetIntegrator(integrator.get());
-        engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kGaussRadau15);
-        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, kStep)), 0);
-        for (CCelestialBody body : bodies) {
-            engine.InsertBody(body, -1);
-        }
-    }
-    // A run of steps steps (or fewer, when it ends by itself), its states drained as the display
-    // drains them.
-    void Run(long long steps) {
-        engine.SetStepBudget(steps);
-        std::thread display([this] {
-            CBodyList state;
-            while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
-            }
-        });
-        engine.Run(buffer);
-        display.join();
-    }
-    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
-    CSimulation engine;
-    CStateBuffer buffer;
+struct RadauEngine : DrainedEngine {
+    explicit RadauEngine(const std::vector<CCelestialBody>& bodies)
+        : DrainedEngine(bodies, CSimulation::IntegratorChoice::kGaussRadau15, kStep) {}
 };
 
 std::vector<CCelestialBody> Working(const CSimulation& engine) {
