@@ -6,11 +6,11 @@
 #include "support/DrainedEngine.h"
 #include "support/Measures.h"
 #include "support/RecordingSink.h"
+#include "support/SameMotion.h"
 #include "units/CTimeMeasure.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,22 +40,6 @@ std::vector<CCelestialBody> Working(const CSimulation& engine) {
     std::vector<CCelestialBody> out;
     engine.GetWorkingList().CopyBodiesTo(out);
     return out;
-}
-
-bool SamePlaces(const std::vector<CCelestialBody>& a, const std::vector<CCelestialBody>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const CVector3 pa = a[i].GetPosition();
-        const CVector3 pb = b[i].GetPosition();
-        const CVector3 va = a[i].GetVelocity();
-        const CVector3 vb = b[i].GetVelocity();
-        if (std::memcmp(&pa, &pb, sizeof pa) != 0 || std::memcmp(&va, &vb, sizeof va) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Steps the bodies with the integrator itself, loading them once (carried) or before every
@@ -94,14 +78,14 @@ TEST(CSimulationGaussRadau, ARunCarriesItsSubStepsOnWhileEverySingleStepStartsAf
     RadauEngine run(start);
     run.Run(6);
     const std::vector<CCelestialBody> carried = Working(run.engine);
-    EXPECT_TRUE(SamePlaces(carried, Reference(Working(RadauEngine(start).engine), 6, false)));
+    EXPECT_TRUE(SameMotion(carried, Reference(Working(RadauEngine(start).engine), 6, false)));
 
     RadauEngine stepped(start);
     for (int s = 0; s < 6; ++s) {
         ASSERT_EQ(stepped.engine.StepOnce(), 0);
     }
-    EXPECT_TRUE(SamePlaces(Working(stepped.engine), Reference(Working(RadauEngine(start).engine), 6, true)));
-    EXPECT_FALSE(SamePlaces(Working(stepped.engine), carried));
+    EXPECT_TRUE(SameMotion(Working(stepped.engine), Reference(Working(RadauEngine(start).engine), 6, true)));
+    EXPECT_FALSE(SameMotion(Working(stepped.engine), carried));
 }
 
 TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorkingBodies) {
@@ -113,7 +97,7 @@ TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorking
     const std::vector<CCelestialBody> afterRk4 = Working(engine.engine);
     engine.engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kGaussRadau15);
     engine.Run(3);
-    EXPECT_TRUE(SamePlaces(Working(engine.engine), Reference(afterRk4, 3, false)));
+    EXPECT_TRUE(SameMotion(Working(engine.engine), Reference(afterRk4, 3, false)));
 }
 
 TEST(CSimulationGaussRadau, AHeadOnCollisionPausesAtTheLastGoodStateWithOneMessage) {
