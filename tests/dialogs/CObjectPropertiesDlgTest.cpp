@@ -6,6 +6,7 @@
 
 #include "document/CRuvo01Doc.h"
 #include "support/RecordingSink.h"
+#include "support_ui/TypeInto.h"
 #include "units/CMassMeasure.h"
 #include "widgets/CDialogUnits.h"
 
@@ -96,14 +97,7 @@ protected:
     }
 
     // Types text into an edit as the user does: click into it, erase what is there, type.
-    static void Type(QWidget& dialog, int id, const QString& text) {
-        QLineEdit* edit = Edit(dialog, id);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    static void Type(QWidget& dialog, int id, const QString& text) { TypeInto(Edit(dialog, id), text); }
     static void Click(QWidget& dialog, int id) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(CDialogUnits::ControlName(id)), Qt::LeftButton);
     }

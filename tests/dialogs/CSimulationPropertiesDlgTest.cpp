@@ -9,6 +9,7 @@
 #include "document/CRuvo01Doc.h"
 #include "support/CountingHost.h"
 #include "support/RecordingSink.h"
+#include "support_ui/TypeInto.h"
 #include "widgets/CDialogUnits.h"
 
 #include <QApplication>
@@ -55,14 +56,7 @@ protected:
     static void Click(QWidget& d, int id) {
         QTest::mouseClick(d.findChild<QAbstractButton*>(CDialogUnits::ControlName(id)), Qt::LeftButton);
     }
-    static void TypeTime(QWidget& d, const QString& text) {
-        QLineEdit* edit = TimeEdit(d);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    static void TypeTime(QWidget& d, const QString& text) { TypeInto(TimeEdit(d), text); }
     static void ChooseUnit(QWidget& d, int unit) { Combo(d, Dlg::kTimeUnit)->setCurrentIndex(unit); }
 
     // "Opciones -> Simulación" with a user who does act() in the open dialog.
