@@ -6,6 +6,7 @@
 
 #include "document/CRuvo01Doc.h"
 #include "support/RecordingSink.h"
+#include "support_ui/RunModal.h"
 #include "support_ui/TypeInto.h"
 #include "units/CMassMeasure.h"
 #include "widgets/CDialogUnits.h"
@@ -107,18 +108,7 @@ protected:
 
     // Runs command while a user does act() in the dialog it opens modally.
     template <typename Command> int RunModal(Command command, const std::function<void(Dlg&)>& act) {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget());
-            if (dialog) {
-                acted = true;
-                QApplication::setActiveWindow(dialog);
-                act(*dialog);
-            }
-        });
-        const int result = command();
-        EXPECT_TRUE(acted) << "the dialog never showed modally";
-        return result;
+        return ::RunModal<Dlg>(command, act);
     }
 
     // Makes a body far off the origin and moving the reference frame.
