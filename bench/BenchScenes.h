@@ -6,9 +6,11 @@
 #include "core/CCelestialBody.h"
 #include "core/CClusterGenerator.h"
 #include "core/CIntegrator.h"
+#include "core/CSimulation.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,21 @@ inline void LoadIntegrator(CIntegrator& integrator, const ClusterScene& scene) {
     for (const CCelestialBody& body : scene.bodies) {
         integrator.Add(body);
     }
+}
+
+// The engine on integrator with the scene's bodies (their ids kept) at the scene's step, on
+// threads force-loop threads, recording without a memory limit when it records.
+inline void LoadEngine(CSimulation& engine, CIntegrator& integrator, const ClusterScene& scene, int threads) {
+    engine.SetIntegrator(&integrator);
+    engine.SetThreadCount(threads);
+    CTimeMeasure step;
+    step.SetUnit(CTimeMeasure::kSeconds);
+    step.SetValue(scene.timeStep);
+    engine.SetTimeStep(step);
+    for (CCelestialBody body : scene.bodies) {
+        engine.InsertBody(body, body.GetId());
+    }
+    engine.SetRecordingMemoryBudget(std::numeric_limits<std::size_t>::max());
 }
 
 // The most threads the force loop is allowed: every core but one.

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <thread>
 
@@ -37,16 +36,7 @@ void BM_EngineStep(benchmark::State& state) {
     auto integrator = std::make_unique<CIntegrator>();
     auto engine = std::make_unique<CSimulation>();
     auto buffer = std::make_unique<CStateBuffer>();
-    engine->SetIntegrator(integrator.get());
-    engine->SetThreadCount(static_cast<int>(state.range(2)));
-    CTimeMeasure step;
-    step.SetUnit(CTimeMeasure::kSeconds);
-    step.SetValue(scene.timeStep);
-    engine->SetTimeStep(step);
-    for (CCelestialBody body : scene.bodies) {
-        engine->InsertBody(body, body.GetId());
-    }
-    engine->SetRecordingMemoryBudget(std::numeric_limits<std::size_t>::max());
+    bench::LoadEngine(*engine, *integrator, scene, static_cast<int>(state.range(2)));
 
     const int steps = StepsPerRun(count);
     long long done = kStepsPerLoad;

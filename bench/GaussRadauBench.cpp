@@ -10,11 +10,11 @@
 #include "core/CGaussRadauIntegrator.h"
 #include "document/CRuvo01Doc.h"
 #include "tests/support/Energies.h"
+#include "tests/support/SameMotion.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -54,24 +54,6 @@ template <typename Integrator> std::vector<CCelestialBody> Read(const Integrator
     return out;
 }
 
-bool SameBits(const std::vector<CCelestialBody>& a, const std::vector<CCelestialBody>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const CVector3 pa = a[i].GetPosition();
-        const CVector3 pb = b[i].GetPosition();
-        const CVector3 va = a[i].GetVelocity();
-        const CVector3 vb = b[i].GetVelocity();
-        const double da[6] = {pa.x, pa.y, pa.z, va.x, va.y, va.z};
-        const double db[6] = {pb.x, pb.y, pb.z, vb.x, vb.y, vb.z};
-        if (std::memcmp(da, db, sizeof da) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The end states of the runs on one thread, by integrator, scene and steps, and the counters that
 // report them: drift, and for a run on more threads whether its end is the one-thread run's.
 using RunKey = std::tuple<int, int, long long>;
@@ -89,7 +71,7 @@ void ReportEnd(benchmark::State& state, int integrator, const std::vector<CCeles
     if (state.range(1) == 1) {
         OneThreadEnds()[key] = end;
     } else if (const auto found = OneThreadEnds().find(key); found != OneThreadEnds().end()) {
-        state.counters["same_bits_as_1_thread"] = SameBits(found->second, end) ? 1.0 : 0.0;
+        state.counters["same_bits_as_1_thread"] = SameMotion(found->second, end) ? 1.0 : 0.0;
     }
 }
 

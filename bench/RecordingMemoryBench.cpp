@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <limits>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -34,16 +33,7 @@ void BM_ClearedRecordingResidentMemory(benchmark::State& state) {
         auto integrator = std::make_unique<CIntegrator>();
         auto engine = std::make_unique<CSimulation>();
         auto buffer = std::make_unique<CStateBuffer>();
-        engine->SetIntegrator(integrator.get());
-        engine->SetThreadCount(1);
-        CTimeMeasure step;
-        step.SetUnit(CTimeMeasure::kSeconds);
-        step.SetValue(scene.timeStep);
-        engine->SetTimeStep(step);
-        for (CCelestialBody body : scene.bodies) {
-            engine->InsertBody(body, body.GetId());
-        }
-        engine->SetRecordingMemoryBudget(std::numeric_limits<std::size_t>::max());
+        bench::LoadEngine(*engine, *integrator, scene, 1);
         engine->SetRecording(1);
         engine->SetStepBudget(steps);
         const double before = ResidentMegabytes();

@@ -333,15 +333,9 @@ void CObjectPropertiesDlg::accept() {
         n.accepted = n.si;
     }
     // A good number can still overflow once the frame's origin or velocity is added to it.
-    Triple p;
-    Triple v;
-    for (int i = 0; i < 3; ++i) {
-        p[i] = m_numbers[kNumX + i].accepted;
-        v[i] = m_numbers[kNumVx + i].accepted;
-    }
     CVector3 absPosition;
     CVector3 absVelocity;
-    ToAbsolute(Vector(p), Vector(v), absPosition, absVelocity);
+    AcceptedToAbsolute(absPosition, absVelocity);
     const Triple ap = Components(absPosition);
     const Triple av = Components(absVelocity);
     for (int i = 0; i < 6; ++i) {
@@ -364,6 +358,16 @@ void CObjectPropertiesDlg::accept() {
     QDialog::accept();
 }
 
+void CObjectPropertiesDlg::AcceptedToAbsolute(CVector3& position, CVector3& velocity) const {
+    Triple p;
+    Triple v;
+    for (int i = 0; i < 3; ++i) {
+        p[i] = m_numbers[kNumX + i].accepted;
+        v[i] = m_numbers[kNumVx + i].accepted;
+    }
+    ToAbsolute(Vector(p), Vector(v), position, velocity);
+}
+
 int CObjectPropertiesDlg::ApplyChangesTo(CCelestialBody& body) const {
     return Apply(body, false);
 }
@@ -373,15 +377,9 @@ int CObjectPropertiesDlg::Apply(CCelestialBody& body, bool everything) const {
         return -1;
     }
     auto applies = [&](int index) { return everything || m_numbers[index].changed; };
-    Triple relP;
-    Triple relV;
-    for (int i = 0; i < 3; ++i) {
-        relP[i] = m_numbers[kNumX + i].accepted;
-        relV[i] = m_numbers[kNumVx + i].accepted;
-    }
     CVector3 absPosition;
     CVector3 absVelocity;
-    ToAbsolute(Vector(relP), Vector(relV), absPosition, absVelocity);
+    AcceptedToAbsolute(absPosition, absVelocity);
     // Components the user left alone keep the body's own values, to the last bit.
     Triple p = Components(body.GetPosition());
     Triple v = Components(body.GetVelocity());

@@ -118,6 +118,8 @@ private:
     // The absolute position and velocity of relative ones, with the frame as it is now.
     void ToAbsolute(const CVector3& position, const CVector3& velocity, CVector3& absPosition,
                     CVector3& absVelocity) const;
+    // The accepted position and velocity numbers (frame-relative) as absolute ones.
+    void AcceptedToAbsolute(CVector3& position, CVector3& velocity) const;
     // Writes the fields into body: every one, or only those the user changed.
     int Apply(CCelestialBody& body, bool everything) const;
 

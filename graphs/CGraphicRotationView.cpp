@@ -41,18 +41,13 @@ CGraphicRotationView::CGraphicRotationView(CRuvo01Doc* doc, QWidget* parent)
     AddPlot(lower, lowerBar, lowerScale, QString(), lowerFit,
             QStringLiteral("Gráfica de la aceleración Angular"));
 
-    AddControl(1064, kStretchWidth | kStretchHeight);
-    AddControl(kUpperPlot, kStretchWidth | kStretchHeight);
-    AddControl(kUpperBar, kStretchHeight);
-    AddControl(kHorizontalBar, kStretchWidth | kMoveDown);
-    for (int id : {1035, kXScale, kTimeUnit, 1051, kBodyList}) {
-        AddControl(static_cast<std::uint16_t>(id), kMoveRight | kMoveDown);
-    }
-    AddControl(1063, kStretchWidth | kMoveDown);
-    AddControl(kLowerPlot, kStretchWidth | kMoveDown);
-    for (int id : {1066, 1067, kLowerScale, kLowerBar, kSecondFitButton}) {
-        AddControl(static_cast<std::uint16_t>(id), kMoveDown);
-    }
+    AddTwoPlotRules({.upperGroup = 1064,
+                     .upperPlot = kUpperPlot,
+                     .upperBar = kUpperBar,
+                     .lowerGroup = 1063,
+                     .lowerPlot = kLowerPlot,
+                     .corner = {1035, kXScale, kTimeUnit, 1051, kBodyList},
+                     .lowerColumn = {1066, 1067, kLowerScale, kLowerBar, kSecondFitButton}});
     FinishSetUp();
 }
 

@@ -36,19 +36,13 @@ CGraphicTranslationView::CGraphicTranslationView(CRuvo01Doc* doc, QWidget* paren
     AddPlot(acceleration, accelerationBar, accelerationScale, QStringLiteral("1"), accelerationFit,
             QStringLiteral("Gráfica de la aceleración"));
 
-    // The upper plot takes all the growth in height; the lower one keeps its height and moves down.
-    AddControl(1069, kStretchWidth | kStretchHeight);
-    AddControl(kVelocityPlot, kStretchWidth | kStretchHeight);
-    AddControl(kVelocityBar, kStretchHeight);
-    AddControl(kHorizontalBar, kStretchWidth | kMoveDown);
-    for (int id : {1071, kXScale, kTimeUnit, 1072, kBodyList}) {
-        AddControl(static_cast<std::uint16_t>(id), kMoveRight | kMoveDown);
-    }
-    AddControl(1076, kStretchWidth | kMoveDown);
-    AddControl(kAccelerationPlot, kStretchWidth | kMoveDown);
-    for (int id : {kAccelerationBar, 1074, kAccelerationScale, kSecondFitButton}) {
-        AddControl(static_cast<std::uint16_t>(id), kMoveDown);
-    }
+    AddTwoPlotRules({.upperGroup = 1069,
+                     .upperPlot = kVelocityPlot,
+                     .upperBar = kVelocityBar,
+                     .lowerGroup = 1076,
+                     .lowerPlot = kAccelerationPlot,
+                     .corner = {1071, kXScale, kTimeUnit, 1072, kBodyList},
+                     .lowerColumn = {kAccelerationBar, 1074, kAccelerationScale, kSecondFitButton}});
     FinishSetUp();
 }
 

@@ -67,6 +67,24 @@ CGraphicView::~CGraphicView() {
     }
 }
 
+void CGraphicView::AddTwoPlotRules(const TwoPlots& panel) {
+    const auto add = [this](int id, int flags) {
+        AddControl(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(flags));
+    };
+    add(panel.upperGroup, kStretchWidth | kStretchHeight);
+    add(panel.upperPlot, kStretchWidth | kStretchHeight);
+    add(panel.upperBar, kStretchHeight);
+    add(kHorizontalBar, kStretchWidth | kMoveDown);
+    for (int id : panel.corner) {
+        add(id, kMoveRight | kMoveDown);
+    }
+    add(panel.lowerGroup, kStretchWidth | kMoveDown);
+    add(panel.lowerPlot, kStretchWidth | kMoveDown);
+    for (int id : panel.lowerColumn) {
+        add(id, kMoveDown);
+    }
+}
+
 QGroupBox* CGraphicView::AddGroup(int id, const QString& title, int x, int y, int w, int h) {
     auto* box = new QGroupBox(title, GetForm());
     if (id >= 0) {

@@ -105,6 +105,21 @@ protected:
     CGraphicView(CRuvo01Doc* doc, unsigned templateId, int widthUnits, int heightUnits, int maxBodies,
                  QWidget* parent);
 
+    // A panel of two plots, one above the other, as it resizes: the upper plot, its group and its
+    // bar take all the growth in height, the horizontal bar under it stretches and moves down, the
+    // controls of its lower right corner move right and down, and the lower plot keeps its height
+    // and moves down with the column left of it.
+    struct TwoPlots {
+        int upperGroup;
+        int upperPlot;
+        int upperBar;
+        int lowerGroup;
+        int lowerPlot;
+        std::vector<int> corner;
+        std::vector<int> lowerColumn;
+    };
+    void AddTwoPlotRules(const TwoPlots& panel);
+
     // Controls of the template, placed in dialog units and named by id (-1: no name).
     QGroupBox* AddGroup(int id, const QString& title, int x, int y, int w, int h);
     QLabel* AddLabel(int id, const QString& text, int x, int y, int w, int h);

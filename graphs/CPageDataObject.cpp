@@ -205,11 +205,7 @@ void CPageDataObject::SetPositionTexts(const CCelestialBody& body) {
     measure.Assign(m_doc->GetDistanceScale());
     CVector3 p;
     m_doc->GetSimulation().AbsoluteToFramePosition(body.GetPosition(), p);
-    const CVector3 shown(measure.ConvertFromSI(p.x), measure.ConvertFromSI(p.y), measure.ConvertFromSI(p.z));
-    m_fields[kX - kName] = Fixed2(shown.x);
-    m_fields[kY - kName] = Fixed2(shown.y);
-    m_fields[kZ - kName] = Fixed2(shown.z);
-    m_fields[kPositionLength - kName] = Fixed2(shown.Length());
+    SetVectorTexts(measure, p, {kX, kY, kZ, kPositionLength});
 }
 
 void CPageDataObject::SetVelocityTexts(const CCelestialBody& body) {
@@ -217,11 +213,17 @@ void CPageDataObject::SetVelocityTexts(const CCelestialBody& body) {
     measure.Assign(m_doc->GetVelocityScale());
     CVector3 v;
     m_doc->GetSimulation().AbsoluteToFrameVelocity(body.GetVelocity(), v);
-    const CVector3 shown(measure.ConvertFromSI(v.x), measure.ConvertFromSI(v.y), measure.ConvertFromSI(v.z));
-    m_fields[kVx - kName] = Fixed2(shown.x);
-    m_fields[kVy - kName] = Fixed2(shown.y);
-    m_fields[kVz - kName] = Fixed2(shown.z);
-    m_fields[kVelocityLength - kName] = Fixed2(shown.Length());
+    SetVectorTexts(measure, v, {kVx, kVy, kVz, kVelocityLength});
+}
+
+void CPageDataObject::SetVectorTexts(const CMeasure& unit, const CVector3& inFrame,
+                                     const std::array<int, 4>& fields) {
+    const CVector3 shown(unit.ConvertFromSI(inFrame.x), unit.ConvertFromSI(inFrame.y),
+                         unit.ConvertFromSI(inFrame.z));
+    const double values[4] = {shown.x, shown.y, shown.z, shown.Length()};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        m_fields[fields[i] - kName] = Fixed2(values[i]);
+    }
 }
 
 void CPageDataObject::WriteFields() {

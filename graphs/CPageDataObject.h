@@ -6,8 +6,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class CCelestialBody;
+class CMeasure;
 class CRuvo01Doc;
+class CVector3;
 class QLabel;
 
 // The data page of the lower pane: name, position and velocity of the document's active body,
@@ -56,6 +60,9 @@ private:
     void CreateControls();
     void SetPositionTexts(const CCelestialBody& body);
     void SetVelocityTexts(const CCelestialBody& body);
+    // The three components and the length of a frame vector (SI) in unit, into the fields x, y, z
+    // and length.
+    void SetVectorTexts(const CMeasure& unit, const CVector3& inFrame, const std::array<int, 4>& fields);
     // Copies the fields into the labels, widening the page where a text outgrew its field.
     void WriteFields();
 

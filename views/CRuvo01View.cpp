@@ -77,7 +77,8 @@ int CRuvo01View::DrawAll() {
 
 void CRuvo01View::RedrawNow(CBodyList* list) {
     if (list) {
-        DrawState(list);
+        // A state that could not be drawn leaves the last picture, which the repaint shows.
+        static_cast<void>(DrawState(list));
     } else {
         DrawAll();
     }

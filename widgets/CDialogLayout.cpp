@@ -200,12 +200,8 @@ int CDialogLayout::ReservedNeed(const QWidget* control, const QString& text) {
     return NeedFor(control, WithWidestDigits(control->fontMetrics(), text));
 }
 
-QSize CDialogLayout::Apply() {
-    const int count = static_cast<int>(m_entries.size());
-    // The template in pixels, and the width each control needs.
-    std::vector<QRect> place(count);
-    std::vector<int> need(count);
-    for (int i = 0; i < count; ++i) {
+void CDialogLayout::MeasurePlaces(std::vector<QRect>& place, std::vector<int>& need) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
         Entry& e = m_entries[i];
         e.fitted.clear(); // measured afresh by the next Grow, in the font of now
         QRect rect = m_units.Rect(e.units.x(), e.units.y(), e.units.width(), e.units.height());
@@ -218,10 +214,11 @@ QSize CDialogLayout::Apply() {
             need[i] = std::max(need[i], ReservedNeed(e.control, text));
         }
     }
+}
 
-    // Which control holds which, and the tightest margin a holder leaves right of what it holds.
-    std::vector<std::vector<int>> held(count);
-    std::vector<int> holderMargin(count, 0);
+void CDialogLayout::FindHolders(const std::vector<QRect>& place, std::vector<std::vector<int>>& held,
+                                std::vector<int>& holderMargin) {
+    const int count = static_cast<int>(place.size());
     for (int k = 0; k < count; ++k) {
         int margin = -1;
         for (int c = 0; c < count; ++c) {
@@ -233,6 +230,16 @@ QSize CDialogLayout::Apply() {
         }
         holderMargin[k] = std::max(margin, 0);
     }
+}
+
+QSize CDialogLayout::Apply() {
+    const int count = static_cast<int>(m_entries.size());
+    std::vector<QRect> place(count);
+    std::vector<int> need(count);
+    MeasurePlaces(place, need);
+    std::vector<std::vector<int>> held(count);
+    std::vector<int> holderMargin(count, 0);
+    FindHolders(place, held, holderMargin);
 
     // Left and right edges, raised until every rule holds. Each rule only ever pushes rightwards
     // from an edge that lies left of (or at) the one it pushes, so this settles.

@@ -48,6 +48,11 @@ public:
     static int ReservedNeed(const QWidget* control, const QString& text);
 
 private:
+    // The template in pixels, and the width each control needs.
+    void MeasurePlaces(std::vector<QRect>& place, std::vector<int>& need);
+    // Which control holds which, and the tightest margin a holder leaves right of what it holds.
+    static void FindHolders(const std::vector<QRect>& place, std::vector<std::vector<int>>& held,
+                            std::vector<int>& holderMargin);
     struct Entry {
         QWidget* control = nullptr;
         QRect units; // template rectangle, dialog units

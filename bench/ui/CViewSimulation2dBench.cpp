@@ -46,36 +46,33 @@ void LoadSolarSystem(CRuvo01Doc& doc) {
 
 using Scene = bench::TimedViewScene<CViewSimulation2d>;
 
-void BM_DrawState2d(benchmark::State& state) {
-    const int count = int(state.range(0));
+// One picture of a shown view's cluster of count bodies, drawn as the display thread draws it.
+void MeasureDrawState(benchmark::State& state, int count, bool names) {
     Scene scene;
     LoadCluster(scene.doc, count);
+    scene.doc.SetNamesOption(names ? 1 : 0);
     scene.Show();
     CBodyList bodies;
     bodies.CopyFrom(scene.doc.GetSimulation().GetWorkingList());
     bodies.SetTime(3600.0);
     for (auto _ : state) {
-        scene.view->DrawState(&bodies);
+        if (scene.view->DrawState(&bodies) != 0) {
+            state.SkipWithError("a picture was not drawn");
+            break;
+        }
     }
     state.counters["pictures_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawState2d(benchmark::State& state) {
+    MeasureDrawState(state, int(state.range(0)), false);
 }
 BENCHMARK(BM_DrawState2d)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The same 1000-body picture with "Nombres": the hundred largest bodies named.
 void BM_DrawState2dNames1000(benchmark::State& state) {
-    Scene scene;
-    LoadCluster(scene.doc, 1000);
-    scene.doc.SetNamesOption(1);
-    scene.Show();
-    CBodyList bodies;
-    bodies.CopyFrom(scene.doc.GetSimulation().GetWorkingList());
-    bodies.SetTime(3600.0);
-    for (auto _ : state) {
-        scene.view->DrawState(&bodies);
-    }
-    state.counters["pictures_per_s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    MeasureDrawState(state, 1000, true);
 }
 BENCHMARK(BM_DrawState2dNames1000)->Unit(benchmark::kMillisecond);
 

@@ -52,7 +52,7 @@ void DrawPictures(benchmark::State& state, Scene3d& scene) {
         scene.view->BeginRun();
         for (int i = 0; i < kPictures + 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            scene.view->DrawState(&bodies);
+            BenchRequire(scene.view->DrawState(&bodies) == 0, "a picture");
             seconds.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }

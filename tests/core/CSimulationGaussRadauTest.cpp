@@ -3,13 +3,14 @@
 #include "core/CGaussRadauIntegrator.h"
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
+#include "support/DrainedEngine.h"
 #include "support/Measures.h"
 #include "support/RecordingSink.h"
+#include "support/SameMotion.h"
 #include "units/CTimeMeasure.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,52 +31,15 @@ CCelestialBody MakeBody(const char* name, double mass, const CVector3& position,
 }
 
 // An engine on the Gauss-Radau integrator with the given bodies, stepping by kStep.
-struct RadauEngine {
-    explicit RadauEngine(const std::vector<CCelestialBody>& bodies) {
-        engine.SetIntegrator(integrator.get());
-        engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kGaussRadau15);
-        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, kStep)), 0);
-        for (CCelestialBody body : bodies) {
-            engine.InsertBody(body, -1);
-        }
-    }
-    // A run of steps steps (or fewer, when it ends by itself), its states drained as the display
-    // drains them.
-    void Run(long long steps) {
-        engine.SetStepBudget(steps);
-        std::thread display([this] {
-            CBodyList state;
-            while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
-            }
-        });
-        engine.Run(buffer);
-        display.join();
-    }
-    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
-    CSimulation engine;
-    CStateBuffer buffer;
+struct RadauEngine : DrainedEngine {
+    explicit RadauEngine(const std::vector<CCelestialBody>& bodies)
+        : DrainedEngine(bodies, CSimulation::IntegratorChoice::kGaussRadau15, kStep) {}
 };
 
 std::vector<CCelestialBody> Working(const CSimulation& engine) {
     std::vector<CCelestialBody> out;
     engine.GetWorkingList().CopyBodiesTo(out);
     return out;
-}
-
-bool SamePlaces(const std::vector<CCelestialBody>& a, const std::vector<CCelestialBody>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const CVector3 pa = a[i].GetPosition();
-        const CVector3 pb = b[i].GetPosition();
-        const CVector3 va = a[i].GetVelocity();
-        const CVector3 vb = b[i].GetVelocity();
-        if (std::memcmp(&pa, &pb, sizeof pa) != 0 || std::memcmp(&va, &vb, sizeof va) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Steps the bodies with the integrator itself, loading them once (carried) or before every
@@ -114,14 +78,14 @@ TEST(CSimulationGaussRadau, ARunCarriesItsSubStepsOnWhileEverySingleStepStartsAf
     RadauEngine run(start);
     run.Run(6);
     const std::vector<CCelestialBody> carried = Working(run.engine);
-    EXPECT_TRUE(SamePlaces(carried, Reference(Working(RadauEngine(start).engine), 6, false)));
+    EXPECT_TRUE(SameMotion(carried, Reference(Working(RadauEngine(start).engine), 6, false)));
 
     RadauEngine stepped(start);
     for (int s = 0; s < 6; ++s) {
         ASSERT_EQ(stepped.engine.StepOnce(), 0);
     }
-    EXPECT_TRUE(SamePlaces(Working(stepped.engine), Reference(Working(RadauEngine(start).engine), 6, true)));
-    EXPECT_FALSE(SamePlaces(Working(stepped.engine), carried));
+    EXPECT_TRUE(SameMotion(Working(stepped.engine), Reference(Working(RadauEngine(start).engine), 6, true)));
+    EXPECT_FALSE(SameMotion(Working(stepped.engine), carried));
 }
 
 TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorkingBodies) {
@@ -133,7 +97,7 @@ TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorking
     const std::vector<CCelestialBody> afterRk4 = Working(engine.engine);
     engine.engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kGaussRadau15);
     engine.Run(3);
-    EXPECT_TRUE(SamePlaces(Working(engine.engine), Reference(afterRk4, 3, false)));
+    EXPECT_TRUE(SameMotion(Working(engine.engine), Reference(afterRk4, 3, false)));
 }
 
 TEST(CSimulationGaussRadau, AHeadOnCollisionPausesAtTheLastGoodStateWithOneMessage) {

@@ -3,6 +3,7 @@
 #include "core/CClusterGenerator.h"
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
+#include "support/DrainedEngine.h"
 #include "support/Measures.h"
 #include "support/RecordingSink.h"
 #include "units/CTimeMeasure.h"
@@ -31,38 +32,7 @@ CCelestialBody Sphere(const char* name, double mass, double radius, const CVecto
     return body;
 }
 
-// An engine with the given bodies stepping by step seconds; its runs drain their states as the
-// display does and keep the last one before the end marker.
-struct MergeEngine {
-    MergeEngine(const std::vector<CCelestialBody>& bodies, Choice choice, double step) {
-        engine.SetIntegrator(integrator.get());
-        engine.SetIntegratorChoice(choice);
-        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, step)), 0);
-        for (CCelestialBody body : bodies) {
-            engine.InsertBody(body, -1);
-        }
-    }
-    void Run(long long steps) {
-        engine.SetStepBudget(steps);
-        std::thread display([this] {
-            CBodyList state;
-            while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
-                lastShownCount = state.GetCount();
-            }
-        });
-        engine.Run(buffer);
-        display.join();
-    }
-    std::vector<CCelestialBody> Working() const {
-        std::vector<CCelestialBody> out;
-        engine.GetWorkingList().CopyBodiesTo(out);
-        return out;
-    }
-    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
-    CSimulation engine;
-    CStateBuffer buffer;
-    int lastShownCount = -1;
-};
+using MergeEngine = DrainedEngine;
 
 // A planet and a moon falling onto each other along x, the moon listed first.
 std::vector<CCelestialBody> HeadOn() {

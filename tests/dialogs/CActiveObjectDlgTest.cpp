@@ -5,6 +5,7 @@
 #include "core/CCelestialBody.h"
 #include "document/CRuvo01Doc.h"
 #include "support/RecordingSink.h"
+#include "support_ui/RunModal.h"
 #include "widgets/CDialogUnits.h"
 
 #include <QApplication>
@@ -48,17 +49,7 @@ protected:
 
     // Runs the command with a user who does act() in the open dialog.
     int RunCommand(const std::function<void(Dlg&)>& act) {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget());
-            if (dialog) {
-                acted = true;
-                act(*dialog);
-            }
-        });
-        const int result = Dlg::ChooseActiveBody(m_doc, nullptr);
-        EXPECT_TRUE(acted) << "the dialog never showed modally";
-        return result;
+        return RunModal<Dlg>([this] { return Dlg::ChooseActiveBody(m_doc, nullptr); }, act);
     }
 
     static QListWidget* List(Dlg& dialog) {

@@ -6,6 +6,8 @@
 
 #include "document/CRuvo01Doc.h"
 #include "support/RecordingSink.h"
+#include "support_ui/RunModal.h"
+#include "support_ui/TypeInto.h"
 #include "units/CMassMeasure.h"
 #include "widgets/CDialogUnits.h"
 
@@ -96,14 +98,7 @@ protected:
     }
 
     // Types text into an edit as the user does: click into it, erase what is there, type.
-    static void Type(QWidget& dialog, int id, const QString& text) {
-        QLineEdit* edit = Edit(dialog, id);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    static void Type(QWidget& dialog, int id, const QString& text) { TypeInto(Edit(dialog, id), text); }
     static void Click(QWidget& dialog, int id) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(CDialogUnits::ControlName(id)), Qt::LeftButton);
     }
@@ -113,18 +108,7 @@ protected:
 
     // Runs command while a user does act() in the dialog it opens modally.
     template <typename Command> int RunModal(Command command, const std::function<void(Dlg&)>& act) {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget());
-            if (dialog) {
-                acted = true;
-                QApplication::setActiveWindow(dialog);
-                act(*dialog);
-            }
-        });
-        const int result = command();
-        EXPECT_TRUE(acted) << "the dialog never showed modally";
-        return result;
+        return ::RunModal<Dlg>(command, act);
     }
 
     // Makes a body far off the origin and moving the reference frame.

@@ -7,6 +7,7 @@
 #include "support/DocumentScales.h"
 #include "support/Measures.h"
 #include "support/RecordingSink.h"
+#include "support_ui/TypeInto.h"
 #include "support_ui/WholeText.h"
 #include "widgets/CDialogUnits.h"
 
@@ -106,14 +107,7 @@ protected:
     std::string EditText(int id) const { return Edit(id)->text().toStdString(); }
 
     // Types text into an edit as the user does: click into it, erase what is there, type.
-    void Type(int id, const QString& text) {
-        QLineEdit* edit = Edit(id);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    void Type(int id, const QString& text) { TypeInto(Edit(id), text); }
     void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
     // Lets the deferred deletion of a closed panel happen.
     void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -9,6 +9,8 @@
 #include "document/CRuvo01Doc.h"
 #include "support/CountingHost.h"
 #include "support/RecordingSink.h"
+#include "support_ui/RunModal.h"
+#include "support_ui/TypeInto.h"
 #include "widgets/CDialogUnits.h"
 
 #include <QApplication>
@@ -55,32 +57,12 @@ protected:
     static void Click(QWidget& d, int id) {
         QTest::mouseClick(d.findChild<QAbstractButton*>(CDialogUnits::ControlName(id)), Qt::LeftButton);
     }
-    static void TypeTime(QWidget& d, const QString& text) {
-        QLineEdit* edit = TimeEdit(d);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    static void TypeTime(QWidget& d, const QString& text) { TypeInto(TimeEdit(d), text); }
     static void ChooseUnit(QWidget& d, int unit) { Combo(d, Dlg::kTimeUnit)->setCurrentIndex(unit); }
 
     // "Opciones -> Simulación" with a user who does act() in the open dialog.
     int RunCommand(const std::function<void(Dlg&)>& act) {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget());
-            if (dialog) {
-                acted = true;
-                // The dialog becomes the active window for Qt alone: asking the X server for the
-                // input focus would race with the other test processes sharing it.
-                QApplication::setActiveWindow(dialog);
-                act(*dialog);
-            }
-        });
-        const int result = Dlg::EditSimulation(m_doc, nullptr);
-        EXPECT_TRUE(acted) << "the dialog never showed modally";
-        return result;
+        return RunModal<Dlg>([this] { return Dlg::EditSimulation(m_doc, nullptr); }, act);
     }
 
     void ExpectFrame(int mode, int chosenId) const {

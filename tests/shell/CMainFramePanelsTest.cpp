@@ -5,6 +5,7 @@
 #include "dialogs/CActiveObjectDlg.h"
 #include "dialogs/CScalesDlg.h"
 #include "support/DocumentScales.h"
+#include "support_ui/TypeInto.h"
 #include "views/CViewSimulation2d.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/CNumberField.h"
@@ -60,15 +61,7 @@ protected:
     }
 
     // Types into an edit as the user does: click into it, erase what is there, type.
-    void Type(int id, const QString& text) {
-        QLineEdit* edit = Edit(id);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    void Type(int id, const QString& text) { TypeInto(Edit(id), text); }
     void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
     // Lets a panel that was let go be deleted.
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -230,17 +230,23 @@ FreshView ShowAfresh(const CRuvo01Doc& doc) {
     return shown;
 }
 
-// The frame's velocity as each hint 6 finds it; told in its turn from its construction on.
+// The frame's velocity (at hint 6) or origin (at hint 7) as each such hint finds it; told in its
+// turn from its construction on.
 struct FrameAtHint : CDocumentObserver {
-    explicit FrameAtHint(CRuvo01Doc& doc) : m_doc(doc) { m_doc.AddObserver(this); }
+    using Read = CVector3 (CSimulation::*)() const;
+    FrameAtHint(CRuvo01Doc& doc, int hint, Read read) : m_doc(doc), m_hint(hint), m_read(read) {
+        m_doc.AddObserver(this);
+    }
     ~FrameAtHint() override { m_doc.RemoveObserver(this); }
     void OnUpdate(int hint, const CCelestialBody*) override {
-        if (hint == CDocumentObserver::kHintVelocityDragged) {
-            frames.push_back(m_doc.GetSimulation().GetFrameVelocity());
+        if (hint == m_hint) {
+            found.push_back((m_doc.GetSimulation().*m_read)());
         }
     }
     CRuvo01Doc& m_doc;
-    std::vector<CVector3> frames;
+    int m_hint;
+    Read m_read;
+    std::vector<CVector3> found;
 };
 
 struct FrameCase {
@@ -284,7 +290,8 @@ TEST_P(View2dVelocityDragFrameTest, EveryArrowFollowsTheFrameTheDraggedVelocityM
     // Told of each move before the dragging view: a panel that reads the frame then must find it
     // already moved.
     m_view.reset();
-    const FrameAtHint firstTold(m_doc);
+    const FrameAtHint firstTold(m_doc, CDocumentObserver::kHintVelocityDragged,
+                                &CSimulation::GetFrameVelocity);
     m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
     m_view->setGeometry(0, 0, 400, 400);
     m_view->show();
@@ -314,9 +321,9 @@ TEST_P(View2dVelocityDragFrameTest, EveryArrowFollowsTheFrameTheDraggedVelocityM
 
         const FreshView afresh = ShowAfresh(m_doc);
         const std::map<int, CVector2>& fresh = afresh.arrows;
-        ASSERT_FALSE(firstTold.frames.empty());
-        EXPECT_DOUBLE_EQ(firstTold.frames.back().x, afresh.frameVelocity.x) << "the frame the move made";
-        EXPECT_DOUBLE_EQ(firstTold.frames.back().z, afresh.frameVelocity.z);
+        ASSERT_FALSE(firstTold.found.empty());
+        EXPECT_DOUBLE_EQ(firstTold.found.back().x, afresh.frameVelocity.x) << "the frame the move made";
+        EXPECT_DOUBLE_EQ(firstTold.found.back().z, afresh.frameVelocity.z);
         for (const int id : {other, third}) {
             CBody2d object;
             ASSERT_TRUE(m_view->GetObjectCopy(id, object));
@@ -357,19 +364,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FrameCase{"FollowsTheDraggedBody", 2, 0}, FrameCase{"CentreOfMass", 1, 0},
                       FrameCase{"FollowsAnotherBody", 2, 1}, FrameCase{"Absolute", 0, 0}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
-
-// The frame as each hint 7 finds it; told in its turn from its construction on.
-struct FrameOriginAtHint : CDocumentObserver {
-    explicit FrameOriginAtHint(CRuvo01Doc& doc) : m_doc(doc) { m_doc.AddObserver(this); }
-    ~FrameOriginAtHint() override { m_doc.RemoveObserver(this); }
-    void OnUpdate(int hint, const CCelestialBody*) override {
-        if (hint == CDocumentObserver::kHintPositionDragged) {
-            origins.push_back(m_doc.GetSimulation().GetFrameOrigin());
-        }
-    }
-    CRuvo01Doc& m_doc;
-    std::vector<CVector3> origins;
-};
 
 // Three bodies of 1, 2 and 1 kg in whole plane pixels, each showing its arrow; the first is the
 // one the cases drag or edit, the third the one the frame follows when it follows another.
@@ -417,7 +411,7 @@ protected:
 TEST_P(View2dFrameMovesTest, ADraggedBodyStaysUnderThePointerWhileTheFrameMovesWithIt) {
     const FrameCase& c = GetParam();
     const ThreeBodies three = InsertThree();
-    const FrameOriginAtHint firstTold(m_doc);
+    const FrameAtHint firstTold(m_doc, CDocumentObserver::kHintPositionDragged, &CSimulation::GetFrameOrigin);
     m_view.reset();
     m_view = std::make_unique<CViewSimulation2d>(&m_doc, &m_window);
     m_view->setGeometry(0, 0, 400, 400);
@@ -448,8 +442,8 @@ TEST_P(View2dFrameMovesTest, ADraggedBodyStaysUnderThePointerWhileTheFrameMovesW
         }
 
         const FreshView fresh = ShowAfresh(m_doc);
-        ASSERT_FALSE(firstTold.origins.empty());
-        EXPECT_EQ(firstTold.origins.back(), fresh.frameOrigin) << "the frame the move made";
+        ASSERT_FALSE(firstTold.found.empty());
+        EXPECT_EQ(firstTold.found.back(), fresh.frameOrigin) << "the frame the move made";
         ExpectShownAfresh(*m_view, fresh, three.first, "in the dragging view");
         ExpectShownAfresh(second, fresh, -1, "in the other view");
     }

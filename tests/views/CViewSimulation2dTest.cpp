@@ -527,7 +527,7 @@ TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsSkippedAndOnlyAStrangerIsRepor
                  void OnUpdate(int hint, const CCelestialBody*) override {
                      if (hint == kHintRemoving) {
                          stillHeld = doc->GetSimulation().GetWorkingList().ContainsId(id);
-                         view->DrawState(state);
+                         EXPECT_EQ(0, view->DrawState(state));
                      }
                  }
                  CRuvo01Doc* doc;
@@ -609,13 +609,13 @@ TEST_F(View2dTest, TrailCanvasGrowsWithTheWindowKeepingItsTrails) {
     const int id = Insert(body);
     CBodyList state;
     FillState(state, 3600.0);
-    m_view->DrawState(&state);
+    EXPECT_EQ(0, m_view->DrawState(&state));
 
     // The body sits at (350, 350), outside the 400 x 300 canvas: no trail yet.
     EXPECT_EQ(m_view->GetTrailCanvas().size(), QSize(400, 300));
     Resize(600, 500);
     EXPECT_EQ(m_view->GetTrailCanvas().size(), QSize(600, 500));
-    m_view->DrawState(&state);
+    EXPECT_EQ(0, m_view->DrawState(&state));
     EXPECT_EQ(m_view->GetTrailCanvas().pixel(350, 350), qRgb(255, 0, 0));
 
     // A trail drawn earlier survives growing again; shrinking keeps the larger canvas.
@@ -692,7 +692,7 @@ TEST_F(View2dTest, ZoomRepositionsBodiesAboutTheOriginAndClearsTrails) {
     const int id = Insert(body);
     CBodyList state;
     FillState(state, 3600.0);
-    m_view->DrawState(&state);
+    EXPECT_EQ(0, m_view->DrawState(&state));
     ASSERT_EQ(m_view->GetTrailCanvas().pixel(350, 260), qRgb(255, 0, 0));
 
     m_view->OnZoomOut(); // 10 % more metres per pixel: 100 -> 90.9, 40 -> 36.36
@@ -725,7 +725,7 @@ TEST_F(View2dMouseTest, PanMovesAxesBodiesAndEmptiesTheTrails) {
     const int id = Insert(body);
     CBodyList state;
     FillState(state, 3600.0);
-    m_view->DrawState(&state);
+    EXPECT_EQ(0, m_view->DrawState(&state));
     ASSERT_EQ(m_view->GetTrailCanvas().pixel(270, 280), qRgb(255, 0, 0));
 
     m_view->OnToolPan();
@@ -793,7 +793,7 @@ TEST_F(View2dMouseTest, ClickPicksTheBodyWhereTheLastStateDrewIt) {
     ASSERT_EQ(state.GetById(id, moved), 0);
     moved.SetPosition(AtPlane(-80, 60));
     state.Update(moved);
-    m_view->DrawState(&state);
+    EXPECT_EQ(0, m_view->DrawState(&state));
     Press(QPoint(170, 240));
     Release(QPoint(170, 240));
     EXPECT_EQ(m_doc->GetActiveBodyId(), id);

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsBlack(QRgb pixel) {
-    return qRed(pixel) == 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
-}
-
 // Whether some pixel within distance 1 of point has exactly colour.
 bool NearPixelIs(const QImage& picture, const QPoint& point, QRgb colour) {
     for (int dy = -1; dy <= 1; ++dy) {
@@ -29,19 +25,6 @@ bool NearPixelIs(const QImage& picture, const QPoint& point, QRgb colour) {
         }
     }
     return false;
-}
-
-// The run of non-black pixels through point along its row.
-int RowWidth(const QImage& picture, const QPoint& point) {
-    int left = point.x();
-    int right = point.x();
-    while (left > 0 && !IsBlack(picture.pixel(left - 1, point.y()))) {
-        --left;
-    }
-    while (right + 1 < picture.width() && !IsBlack(picture.pixel(right + 1, point.y()))) {
-        ++right;
-    }
-    return IsBlack(picture.pixel(point)) ? 0 : right - left + 1;
 }
 
 // What the fixed light makes of a colour channel whose surface turns cosine towards it: the

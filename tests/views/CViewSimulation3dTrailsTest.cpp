@@ -195,23 +195,6 @@ TEST_F(View3dTrailTest, ARemovedBodyTakesItsTrailAlong) {
 
 // ---- Names.
 
-bool IsBlack(QRgb pixel) {
-    return (pixel & 0xFFFFFF) == 0;
-}
-
-// The run of non-black pixels through point along its row.
-int RowWidth(const QImage& picture, const QPoint& point) {
-    int left = point.x();
-    int right = point.x();
-    while (left > 0 && !IsBlack(picture.pixel(left - 1, point.y()))) {
-        --left;
-    }
-    while (right + 1 < picture.width() && !IsBlack(picture.pixel(right + 1, point.y()))) {
-        ++right;
-    }
-    return IsBlack(picture.pixel(point)) ? 0 : right - left + 1;
-}
-
 bool IsReddish(QRgb pixel) {
     return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
 }

@@ -32,6 +32,23 @@ inline CCelestialBody MakeBody3d(const CVector3& position, int colour, double ra
     return body;
 }
 
+inline bool IsBlack(QRgb pixel) {
+    return (pixel & 0xFFFFFF) == 0;
+}
+
+// The run of non-black pixels through point along its row.
+inline int RowWidth(const QImage& picture, const QPoint& point) {
+    int left = point.x();
+    int right = point.x();
+    while (left > 0 && !IsBlack(picture.pixel(left - 1, point.y()))) {
+        --left;
+    }
+    while (right + 1 < picture.width() && !IsBlack(picture.pixel(right + 1, point.y()))) {
+        ++right;
+    }
+    return IsBlack(picture.pixel(point)) ? 0 : right - left + 1;
+}
+
 // A shown window holding a 3D view at one metre (and one m/s) per scene unit.
 class View3dTest : public ::testing::Test {
 protected:
