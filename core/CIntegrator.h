@@ -2,6 +2,7 @@
 
 #include "core/CCelestialBody.h"
 #include "core/CForceKernel.h"
+#include "core/CStepTargets.h"
 
 #include <memory>
 #include <vector>
@@ -20,14 +21,7 @@ public:
     // A source this close (m) or closer contributes nothing.
     static constexpr double kMinDistance = CForceKernel::kMinDistance;
 
-    // A body at the start of a step, with the acceleration (m/s^2) and potential energy (J)
-    // evaluated there.
-    struct StartState {
-        CVector3 position;
-        CVector3 velocity;
-        CVector3 acceleration;
-        double potentialEnergy = 0.0;
-    };
+    using StartState = CStepTargets::StartState;
 
     // Told of each body as a step finishes it, on the thread that finished it, so that work on
     // the results is shared out like the step itself. Calls for different slots may run at the
@@ -54,6 +48,8 @@ public:
     int Step(double dt);
     // As Step, telling observer (when given) of every body.
     int Step(double dt, StepObserver* observer);
+    // As Step, the engine's targets filled for every body, without a virtual call.
+    int Step(double dt, CStepTargets* targets);
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;
 
@@ -71,6 +67,7 @@ public:
 
 private:
     struct Work;
+    template <typename Observer> int StepWith(double dt, Observer* observer);
     // Threads the next step or evaluation of count bodies runs on.
     int ThreadsFor(int count) const;
 
