@@ -536,14 +536,6 @@ int CGaussRadauIntegrator::GetClosestPair(int& first, int& second) const {
 }
 
 int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) {
-    return StepWith(dt, observer);
-}
-
-int CGaussRadauIntegrator::Step(double dt, CStepTargets* targets) {
-    return StepWith(dt, targets);
-}
-
-template <typename Observer> int CGaussRadauIntegrator::StepWith(double dt, Observer* observer) {
     const int n = m_count;
     if (n == 0) {
         return 0;

@@ -45,8 +45,6 @@ public:
     // acceleration and potential energy become those evaluated at its start-of-step position.
     // 0, or kStepTooSmall (nothing changed, observer not called; see GetClosestPair).
     [[nodiscard]] int Step(double dt, CIntegrator::StepObserver* observer = nullptr);
-    // As Step, the engine's targets filled for every body, without a virtual call.
-    [[nodiscard]] int Step(double dt, CStepTargets* targets);
     // After kStepTooSmall: the slots of the two bodies closest to each other where the step gave
     // up (first < second). 0, or -1 when no step has failed since the last load.
     [[nodiscard]] int GetClosestPair(int& first, int& second) const;
@@ -61,7 +59,6 @@ public:
 
 private:
     struct Work;
-    template <typename Observer> int StepWith(double dt, Observer* observer);
 
     std::vector<CCelestialBody> m_slots; // kCapacity records, allocated once
     int m_count = 0;

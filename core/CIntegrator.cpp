@@ -2,6 +2,7 @@
 
 #include "core/CBodyList.h"
 #include "core/CForceKernel.h"
+#include "core/CStepTargets.h"
 
 #include <algorithm>
 #include <cstddef>

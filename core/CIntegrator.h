@@ -2,12 +2,12 @@
 
 #include "core/CCelestialBody.h"
 #include "core/CForceKernel.h"
-#include "core/CStepTargets.h"
 
 #include <memory>
 #include <vector>
 
 class CBodyList;
+class CStepTargets;
 
 // Advances up to 1000 bodies by one step of their mutual Newtonian gravitation with the
 // classical fourth-order Runge-Kutta method, all bodies going through the four stages together.
@@ -21,7 +21,14 @@ public:
     // A source this close (m) or closer contributes nothing.
     static constexpr double kMinDistance = CForceKernel::kMinDistance;
 
-    using StartState = CStepTargets::StartState;
+    // A body at the start of a step, with the acceleration (m/s^2) and potential energy (J)
+    // evaluated there.
+    struct StartState {
+        CVector3 position;
+        CVector3 velocity;
+        CVector3 acceleration;
+        double potentialEnergy = 0.0;
+    };
 
     // Told of each body as a step finishes it, on the thread that finished it, so that work on
     // the results is shared out like the step itself. Calls for different slots may run at the
@@ -48,7 +55,7 @@ public:
     int Step(double dt);
     // As Step, telling observer (when given) of every body.
     int Step(double dt, StepObserver* observer);
-    // As Step, the engine's targets filled for every body, without a virtual call.
+    // As Step, the engine's targets filled for every body, called directly (the class is final).
     int Step(double dt, CStepTargets* targets);
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;

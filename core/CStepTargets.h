@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CCelestialBody.h"
+#include "core/CIntegrator.h"
 #include "core/CRunRecord.h"
 #include "core/CVector3.h"
 
@@ -14,20 +15,12 @@
 // beside the force work, instead of after it on the compute thread alone.
 // Each body is checked there too, before anything uses its results: one body that overflows
 // turns every other into NaN within the step, and such a state must never be shown or recorded.
-// The arrays belong to the engine; calls for different slots may run at the same time. The
-// integrators call it directly (it is final and inline), not through their observer.
-class CStepTargets final {
+// The arrays belong to the engine; calls for different slots may run at the same time. Final and
+// inline, so the Runge-Kutta step, which is handed the class itself, calls it without the
+// observer's virtual call.
+class CStepTargets final : public CIntegrator::StepObserver {
 public:
     static constexpr int kAllFinite = std::numeric_limits<int>::max();
-
-    // A body at the start of a step, with the acceleration (m/s^2) and potential energy (J)
-    // evaluated there.
-    struct StartState {
-        CVector3 position;
-        CVector3 velocity;
-        CVector3 acceleration;
-        double potentialEnergy = 0.0;
-    };
 
     // Per slot: the loaded bodies, whole; a step writes only what it changes (their motion).
     CCelestialBody* results = nullptr;
@@ -38,7 +31,7 @@ public:
     std::atomic<int> firstNotFinite{kAllFinite}; // the lowest slot whose results are not finite
 
     // end is the slot after the step.
-    void BodyStepped(int slot, const StartState& start, const CCelestialBody& end) {
+    void BodyStepped(int slot, const CIntegrator::StartState& start, const CCelestialBody& end) override {
         const CVector3 p = end.GetPosition();
         const CVector3 v = end.GetVelocity();
         if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(v.x) &&
