@@ -70,6 +70,16 @@ public:
     // Whether other is this body but for its state of motion (position, velocity, acceleration
     // and the energies that follow from them): the same id, name, mass and display options.
     bool SameApartFromMotion(const CCelestialBody& other) const;
+    // Copies other's state of motion, as SameApartFromMotion means it, leaving the rest: a step's
+    // results written into a record that already holds the body.
+    void TakeMotion(const CCelestialBody& other) {
+        m_position = other.m_position;
+        m_velocity = other.m_velocity;
+        m_acceleration = other.m_acceleration;
+        m_potentialEnergy = other.m_potentialEnergy;
+        m_kineticEnergy = other.m_kineticEnergy;
+        m_totalEnergy = other.m_totalEnergy;
+    }
 
 private:
     int m_id = -1;

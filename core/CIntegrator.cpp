@@ -2,6 +2,7 @@
 
 #include "core/CBodyList.h"
 #include "core/CForceKernel.h"
+#include "core/CStepTargets.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -169,10 +170,18 @@ int CIntegrator::ThreadsFor(int count) const {
 }
 
 int CIntegrator::Step(double dt) {
-    return Step(dt, nullptr);
+    return StepWith<StepObserver>(dt, nullptr);
 }
 
 int CIntegrator::Step(double dt, StepObserver* observer) {
+    return StepWith(dt, observer);
+}
+
+int CIntegrator::Step(double dt, CStepTargets* targets) {
+    return StepWith(dt, targets);
+}
+
+template <typename Observer> int CIntegrator::StepWith(double dt, Observer* observer) {
     const int n = m_count;
     if (n == 0) {
         return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CBodyList;
+class CStepTargets;
 
 // Advances up to 1000 bodies by one step of their mutual Newtonian gravitation with the
 // classical fourth-order Runge-Kutta method, all bodies going through the four stages together.
@@ -54,6 +55,8 @@ public:
     int Step(double dt);
     // As Step, telling observer (when given) of every body.
     int Step(double dt, StepObserver* observer);
+    // As Step, the engine's targets filled for every body, called directly (the class is final).
+    int Step(double dt, CStepTargets* targets);
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;
 
@@ -71,6 +74,7 @@ public:
 
 private:
     struct Work;
+    template <typename Observer> int StepWith(double dt, Observer* observer);
     // Threads the next step or evaluation of count bodies runs on.
     int ThreadsFor(int count) const;
 

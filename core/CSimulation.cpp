@@ -195,7 +195,10 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
     start.owner = start.gaussRadau != nullptr ? static_cast<const void*>(start.gaussRadau) : start.integrator;
     // When the display has room, the slot the state goes into is taken first, so the team can
     // fill it with the results; otherwise the state is handed off after the step, as it waits.
-    CBodyList* handOff = out != nullptr ? out->TryBeginPut() : nullptr;
+    // A consumer of times alone gets the slot with its time and nothing else.
+    const bool timesOnly = out != nullptr && out->IsTimesOnly();
+    CBodyList* slot = out != nullptr ? out->TryBeginPut() : nullptr;
+    CBodyList* handOff = timesOnly ? nullptr : slot;
     // The recording flag is read once, at the start of the step, with the recording it belongs to.
     const CRunRecorder::Ticket ticket = m_recorder.BeginStep();
 
@@ -224,7 +227,13 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
         static_cast<void>(MergeContacts(time, handOff)); // the merges speak for themselves
     }
     int result = 0;
-    if (handOff != nullptr) {
+    if (out != nullptr && timesOnly) {
+        slot = slot != nullptr ? slot : out->BeginPut();
+        if (slot != nullptr) {
+            slot->SetTime(time);
+        }
+        result = slot != nullptr ? out->CommitPut() : -1;
+    } else if (handOff != nullptr) {
         result = out->CommitPut();
     } else if (out != nullptr) {
         result = out->Put(m_working);
@@ -375,7 +384,8 @@ template <typename Integrator> void CSimulation::LoadSlots(Integrator& integrato
         integrator.Add(m_stepBodies[i]);
         m_stepIds[i] = m_stepBodies[i].GetId();
     }
-    m_results.resize(static_cast<std::size_t>(loaded));
+    // Whole records once per load: from here on the team writes only what a step changes.
+    m_results.assign(m_stepBodies.begin(), m_stepBodies.begin() + loaded);
     std::vector<int> ids = m_stepIds;
     std::sort(ids.begin(), ids.end());
     const bool distinct = std::adjacent_find(ids.begin(), ids.end()) == ids.end();

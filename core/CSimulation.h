@@ -265,7 +265,8 @@ private:
     // Reused by every step, so a step allocates nothing per body.
     std::vector<CCelestialBody> m_stepBodies; // the working bodies as last loaded
     std::vector<int> m_stepIds;               // id of each loaded integrator slot
-    std::vector<CCelestialBody> m_results;    // each slot after the step, filled by the team
+    // Each slot after the step: whole records from the load, the team writing only their motion.
+    std::vector<CCelestialBody> m_results;
     // The loaded bodies, shared by their records until something other than a step changes them.
     CRunRecord::Roster m_roster;
     bool m_slotsInOrder = false; // slot i is the working list's body i, and no id is there twice

@@ -3,12 +3,17 @@
 #include "core/CBodyList.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 // Hands states (whole body lists) from the compute thread to the display thread through a
 // ring of ten. One producer and one consumer. Abort wakes both sides and makes Put and Get
 // fail until ClearAbort, so a stop can always end both threads without killing them.
+// The producer's side takes no lock while the consumer is awake: the count of pending states is
+// an atomic, and the consumer, before it sleeps, says so with a flag that the producer reads
+// after every state. A consumer that finds nothing looks again for a few tens of microseconds
+// before it sleeps, so a producer of small, quick states need not wake it at every one.
 class CStateBuffer {
 public:
     static constexpr int kCapacity = 10;
@@ -31,7 +36,7 @@ public:
     int Get(CBodyList& out);
     // Producer, at the end of a run: drops every pending state.
     void Reset();
-    int GetCount() const;
+    int GetCount() const; // any thread
 
     // Any thread. Wakes and fails every waiting and later Put and Get.
     void Abort();
@@ -39,13 +44,27 @@ public:
     void ClearAbort();
     bool IsAborted() const;
 
+    // Called by whoever starts a run, before starting its threads: on when the consumer reads
+    // nothing but each state's time (a run that is counted, not drawn). The producer may then
+    // leave the bodies out of every state but the end marker.
+    void SetTimesOnly(bool on);
+    bool IsTimesOnly() const; // any thread
+
 private:
-    mutable std::mutex m_lock;
+    // Consumer: looks for a pending state (or an abort) for a short while without the lock.
+    void SpinForState() const;
+
+    mutable std::mutex m_lock;       // the sleeps, the read index and Reset
     std::condition_variable m_space; // a state was taken
     std::condition_variable m_data;  // a state was added
     std::array<CBodyList, kCapacity> m_slots;
-    int m_count = 0;
-    int m_writeIndex = 0;
-    int m_readIndex = 0;
-    bool m_aborted = false;
+    // Pending states: raised by the producer once a slot is full (release), lowered by the
+    // consumer once it has taken one, so each side sees the other's slot contents.
+    std::atomic<int> m_count{0};
+    int m_writeIndex = 0; // producer only (Reset included)
+    int m_readIndex = 0;  // under m_lock
+    std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_consumerAsleep{false}; // set under m_lock before the consumer sleeps
+    bool m_producerAsleep = false;             // under m_lock
+    std::atomic<bool> m_timesOnly{false};
 };

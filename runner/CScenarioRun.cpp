@@ -64,6 +64,7 @@ int CScenarioRun::Execute(CRuvo01Doc& doc, long long steps) {
     engine.SetThreadCount(m_threads);
     engine.SetStepBudget(steps);
     buffer.ClearAbort();
+    buffer.SetTimesOnly(m_csv == nullptr); // without --csv the states are only counted
     m_statesReceived = 0;
 
     std::promise<void> consumerDone;

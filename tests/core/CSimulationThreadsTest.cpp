@@ -327,6 +327,28 @@ TEST_P(CSimulationThreadsBySize, StepBudgetHandsOverExactlyThoseStates) {
     EXPECT_GT(m_engine.GetSimulatedTime(), 2 * budget * kHour);
 }
 
+// A consumer that reads only the times (a run counted, not drawn) still gets one state per step,
+// in order, and an end marker that holds the bodies as the run left them.
+TEST_P(CSimulationThreadsBySize, AConsumerOfTimesAloneGetsEveryStepAndAWholeEndMarker) {
+    const int budget = CStateBuffer::kCapacity * 2 + 5;
+    m_buffer.SetTimesOnly(true);
+    m_engine.SetStepBudget(budget);
+    Start(true);
+    Finish(); // ends by itself
+
+    const std::vector<double> seen = m_consumer->Times();
+    ASSERT_EQ(static_cast<int>(seen.size()), budget + 1);
+    EXPECT_EQ(seen.back(), -1.0);
+    ExpectConsecutiveSteps(std::vector<double>(seen.begin(), seen.end() - 1), 1, budget);
+    const StateConsumer::Seen& marker = m_consumer->AllSeen().back();
+    ASSERT_EQ(marker.count, m_engine.GetBodyCount());
+    for (int i = 0; i < marker.count; ++i) {
+        CCelestialBody body;
+        ASSERT_EQ(m_engine.GetBody(i, body), 0);
+        EXPECT_EQ(marker.positions[static_cast<std::size_t>(i)].x, body.GetPosition().x) << i;
+    }
+}
+
 TEST_P(CSimulationThreadsBySize, RecordingSwitchedOnAndOffDuringARun) {
     SwitchRecordingDuringARun();
 }

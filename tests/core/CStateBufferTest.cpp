@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <latch>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -329,4 +332,55 @@ TEST(CStateBufferThreads, RunEndsOnTheMarkerWithWholeStatesInOrder) {
         ASSERT_LT(times[i - 1], times[i]) << "at " << i;
     }
     EXPECT_EQ(buffer.GetCount(), 0);
+}
+
+// A producer whose pace keeps changing: bursts the consumer takes while it is still looking,
+// and pauses long enough for it to fall asleep between them. Every state must reach it, in
+// order, whichever it was doing when the state came; a lost wake-up leaves it asleep with
+// states waiting (and then the producer waiting for room), which the deadline turns into a
+// failure instead of a hang.
+TEST(CStateBufferThreads, EveryStateWakesAConsumerThatFellAsleepWhateverThePace) {
+    constexpr int kStates = 4000;
+    CStateBuffer buffer;
+    std::mutex lock;
+    std::condition_variable changed;
+    int received = 0;
+    bool inOrder = true;
+    std::thread consumer([&] {
+        CBodyList out;
+        while (buffer.Get(out) == 0) {
+            std::lock_guard guard(lock);
+            inOrder = inOrder && out.GetTime() == received + 1;
+            ++received;
+            changed.notify_all();
+            if (received == kStates) {
+                return;
+            }
+        }
+    });
+    std::thread producer([&] {
+        CBodyList state;
+        for (int k = 1; k <= kStates; ++k) {
+            if (k % 40 == 0) {
+                // Past the consumer's look before it sleeps.
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            Fill(state, k, 2);
+            if (buffer.Put(state) != 0) {
+                return; // aborted below
+            }
+        }
+    });
+    bool all = false;
+    {
+        std::unique_lock guard(lock);
+        all = changed.wait_for(guard, std::chrono::seconds(30), [&] { return received == kStates; });
+    }
+    if (!all) {
+        buffer.Abort(); // frees both sides, so the failure below is reported
+    }
+    producer.join();
+    consumer.join();
+    EXPECT_TRUE(all) << "states taken: " << received;
+    EXPECT_TRUE(inOrder);
 }
