@@ -200,6 +200,8 @@ TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
     }
     EXPECT_EQ(kernel.ThreadsFor(10, 4), 1);
     EXPECT_EQ(kernel.ThreadsFor(10, 0), 1);
+    // A hundred bodies are still quicker on one thread than on any team.
+    EXPECT_EQ(kernel.ThreadsFor(100, 0), 1);
     EXPECT_LE(kernel.ThreadsFor(150, 0), kernel.ThreadsFor(300, 0));
     EXPECT_LE(kernel.ThreadsFor(300, 0), kernel.ThreadsFor(1000, 0));
     EXPECT_GE(kernel.ThreadsFor(1000, 0), std::min(most, 8));
