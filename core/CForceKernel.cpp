@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #ifdef RUVO_HAVE_OPENMP
 #include <omp.h>
@@ -381,6 +385,9 @@ template <typename Phase> void RunTeamPhases(Team& team, const Phase* phases, in
     }
 }
 
+// Whether helper threads started from now on run below the threads of the display.
+std::atomic<bool> yieldToDisplay{false};
+
 // Helper threads that stay inside one parallel region from one step to the next and join the
 // calling thread on every step. The runtime's own barriers at the start and end of a region
 // may spin for milliseconds, which on a loaded machine (a display, a build) made a step fifty
@@ -392,7 +399,8 @@ public:
     // Between steps: long enough to span the engine's own work between two steps.
     static constexpr std::chrono::microseconds kIdleSpin{100};
 
-    explicit Helpers(int requested) : m_requested(requested) {
+    explicit Helpers(int requested)
+        : m_requested(requested), m_yield(yieldToDisplay.load(std::memory_order_relaxed)) {
         m_driver = std::thread([this] { Serve(); });
         AwaitChange(m_ready, 0, std::chrono::microseconds(0));
     }
@@ -427,6 +435,10 @@ public:
 
 private:
     void Serve() {
+        // The driver starts at its creator's priority; every helper goes the same step below it.
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        m_nice = errno == 0 ? std::min(own + CForceKernel::kYieldNice, 19) : CForceKernel::kYieldNice;
 #ifdef RUVO_HAVE_OPENMP
         RUVO_OMP(parallel num_threads(m_requested)) {
             RUVO_OMP(master) {
@@ -450,6 +462,10 @@ private:
     }
 
     void ServeJobs() {
+        if (m_yield) {
+            // Only ever lowered, which needs no privilege; the thread ends with this team.
+            static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_nice));
+        }
         unsigned seen = 0;
         for (;;) {
             seen = AwaitChange(m_posted, seen, kIdleSpin);
@@ -477,6 +493,8 @@ private:
     }
 
     const int m_requested;
+    const bool m_yield;
+    int m_nice = 0; // set by the driver before any helper starts
     void (*m_entry)(void*) = nullptr;
     void* m_job = nullptr;
     std::atomic<bool> m_quit{false};
@@ -719,6 +737,10 @@ int CForceKernel::ThreadsFor(int count, int requested) const {
         return 1;
     }
     return static_cast<int>(std::clamp<long>(pairs / kPairsPerThread, 1, limit));
+}
+
+void CForceKernel::SetYieldToDisplay(bool yield) {
+    yieldToDisplay.store(yield, std::memory_order_relaxed);
 }
 
 int CForceKernel::UsableCores() {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +210,53 @@ TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
     EXPECT_LE(kernel.ThreadsFor(150, 0), kernel.ThreadsFor(300, 0));
     EXPECT_LE(kernel.ThreadsFor(300, 0), kernel.ThreadsFor(1000, 0));
     EXPECT_GE(kernel.ThreadsFor(1000, 0), std::min(most, 8));
+}
+
+namespace {
+
+// The nice value of every thread of this process but the calling one.
+std::vector<int> OtherThreadsNice() {
+    std::vector<int> nice;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const auto tid = static_cast<id_t>(std::stoi(task.path().filename().string()));
+        if (tid == static_cast<id_t>(gettid())) {
+            continue;
+        }
+        errno = 0;
+        const int value = getpriority(PRIO_PROCESS, tid);
+        if (errno == 0) {
+            nice.push_back(value);
+        }
+    }
+    return nice;
+}
+
+} // namespace
+
+// Asked to yield to the display, a team's helpers run kYieldNice below the thread that started
+// them, which keeps its own priority; otherwise they run level with it.
+TEST(CForceKernel, HelpersYieldToTheDisplayOnlyWhenAsked) {
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (own + CForceKernel::kYieldNice > 19) {
+        GTEST_SKIP() << "already too low to go lower";
+    }
+    const Scene scene(Cluster(300, 7));
+    for (const bool yield : {false, true}) {
+        SCOPED_TRACE(yield);
+        CForceKernel::SetYieldToDisplay(yield);
+        CForceKernel kernel;
+        const std::vector<Pull> pulls = KernelPulls(kernel, scene, 4, false);
+        const std::vector<int> nice = OtherThreadsNice();
+        const auto lowered = std::count(nice.begin(), nice.end(), own + CForceKernel::kYieldNice);
+        EXPECT_EQ(lowered, yield ? 3 : 0);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own);
+        // The team's work is the same at either priority.
+        const std::vector<Pull> alone = KernelPulls(kernel, scene, 1, false);
+        for (std::size_t i = 0; i < pulls.size(); ++i) {
+            ASSERT_TRUE(SameBits(pulls[i], alone[i])) << i;
+        }
+    }
+    CForceKernel::SetYieldToDisplay(false);
 }
 
 TEST(CForceKernel, ReadsTheCpuQuotaOfTheGroupAndItsAncestors) {
