@@ -402,7 +402,15 @@ public:
     explicit Helpers(int requested)
         : m_requested(requested), m_yield(yieldToDisplay.load(std::memory_order_relaxed)) {
         m_driver = std::thread([this] { Serve(); });
-        AwaitChange(m_ready, 0, std::chrono::microseconds(0));
+        // Every helper is in place, at its priority, before the first job: a job never waits for
+        // one that has not come yet, and none starts one at the wrong priority.
+        for (;;) {
+            const unsigned size = m_size.load(std::memory_order_acquire);
+            if (size != 0 && m_ready.load(std::memory_order_acquire) >= size) {
+                break;
+            }
+            std::this_thread::yield();
+        }
     }
     ~Helpers() {
         m_quit.store(true, std::memory_order_relaxed);
@@ -441,9 +449,9 @@ private:
         m_nice = errno == 0 ? std::min(own + CForceKernel::kYieldNice, 19) : CForceKernel::kYieldNice;
 #ifdef RUVO_HAVE_OPENMP
         RUVO_OMP(parallel num_threads(m_requested)) {
+            // The runtime may give fewer threads than asked for.
             RUVO_OMP(master) {
-                m_ready.store(1, std::memory_order_release);
-                m_ready.notify_all();
+                m_size.store(static_cast<unsigned>(omp_get_num_threads()), std::memory_order_release);
             }
             ServeJobs();
         }
@@ -452,8 +460,7 @@ private:
         for (int k = 1; k < m_requested; ++k) {
             others.emplace_back([this] { ServeJobs(); });
         }
-        m_ready.store(1, std::memory_order_release);
-        m_ready.notify_all();
+        m_size.store(static_cast<unsigned>(m_requested), std::memory_order_release);
         ServeJobs();
         for (std::thread& other : others) {
             other.join();
@@ -466,6 +473,7 @@ private:
             // Only ever lowered, which needs no privilege; the thread ends with this team.
             static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_nice));
         }
+        m_ready.fetch_add(1, std::memory_order_release);
         unsigned seen = 0;
         for (;;) {
             seen = AwaitChange(m_posted, seen, kIdleSpin);
@@ -498,7 +506,8 @@ private:
     void (*m_entry)(void*) = nullptr;
     void* m_job = nullptr;
     std::atomic<bool> m_quit{false};
-    std::atomic<unsigned> m_ready{0};
+    std::atomic<unsigned> m_size{0};  // threads of the team, once known
+    std::atomic<unsigned> m_ready{0}; // threads of the team in place
     alignas(64) std::atomic<unsigned> m_posted{0};
     // The epoch of the job under way (high half), whether it is closed, and the helpers that
     // joined it (low bits).

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,9 +215,9 @@ TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
 
 namespace {
 
-// The nice value of every thread of this process but the calling one.
-std::vector<int> OtherThreadsNice() {
-    std::vector<int> nice;
+// The nice value of every thread of this process but the calling one, by thread id.
+std::map<id_t, int> OtherThreadsNice() {
+    std::map<id_t, int> nice;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         const auto tid = static_cast<id_t>(std::stoi(task.path().filename().string()));
         if (tid == static_cast<id_t>(gettid())) {
@@ -225,7 +226,7 @@ std::vector<int> OtherThreadsNice() {
         errno = 0;
         const int value = getpriority(PRIO_PROCESS, tid);
         if (errno == 0) {
-            nice.push_back(value);
+            nice[tid] = value;
         }
     }
     return nice;
@@ -244,11 +245,17 @@ TEST(CForceKernel, HelpersYieldToTheDisplayOnlyWhenAsked) {
     for (const bool yield : {false, true}) {
         SCOPED_TRACE(yield);
         CForceKernel::SetYieldToDisplay(yield);
+        const std::map<id_t, int> before = OtherThreadsNice();
         CForceKernel kernel;
         const std::vector<Pull> pulls = KernelPulls(kernel, scene, 4, false);
-        const std::vector<int> nice = OtherThreadsNice();
-        const auto lowered = std::count(nice.begin(), nice.end(), own + CForceKernel::kYieldNice);
-        EXPECT_EQ(lowered, yield ? 3 : 0);
+        // The team's three helpers: threads that were not there before.
+        std::vector<int> helpers;
+        for (const auto& [tid, nice] : OtherThreadsNice()) {
+            if (before.count(tid) == 0) {
+                helpers.push_back(nice);
+            }
+        }
+        EXPECT_EQ(helpers, std::vector<int>(3, yield ? own + CForceKernel::kYieldNice : own));
         EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own);
         // The team's work is the same at either priority.
         const std::vector<Pull> alone = KernelPulls(kernel, scene, 1, false);
