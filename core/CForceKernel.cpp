@@ -550,10 +550,7 @@ struct CForceKernel::Impl {
         for (int first = 0; first < blocks; ++first) {
             order.emplace_back(first, first);
         }
-        const std::size_t needed = order.size() * 8 * static_cast<std::size_t>(block);
-        if (partial.size() < needed) {
-            partial.resize(needed);
-        }
+        partial = LineAligned(partialStorage, order.size() * 8 * static_cast<std::size_t>(block));
         // A block has a tile with every block, its own included: blocks tiles per call.
         for (auto& slot : finished) {
             for (Finished& count : slot) {
@@ -561,14 +558,24 @@ struct CForceKernel::Impl {
             }
         }
         sumStride = blocks * block;
-        sums.assign(4 * static_cast<std::size_t>(sumStride), 0.0);
+        sums = LineAligned(sumStorage, 4 * static_cast<std::size_t>(sumStride));
         blockNamesake.assign(blocks, 0);
     }
+    // count zeros in storage, from the start of a cache line. Blocks are a multiple of 8
+    // bodies, so each block's parts and sums then fill whole lines and two threads working on
+    // neighbouring blocks never write into the same line.
+    static double* LineAligned(std::vector<double>& storage, std::size_t count) {
+        constexpr std::size_t kLine = 64;
+        storage.assign(count + kLine / sizeof(double), 0.0);
+        void* start = storage.data();
+        std::size_t space = storage.size() * sizeof(double);
+        return static_cast<double*>(std::align(kLine, count * sizeof(double), start, space));
+    }
     double* Part(int tile, int half) {
-        return partial.data() + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
+        return partial + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
     }
     const double* Part(int tile, int half) const {
-        return partial.data() + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
+        return partial + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
     }
 
     void RunTile(const PairPhase& p, int k) {
@@ -590,11 +597,11 @@ struct CForceKernel::Impl {
         const int n = std::min(block, count - offset);
         const int components = withPotential ? 4 : 3;
         for (int c = 0; c < 4; ++c) {
-            std::fill_n(sums.data() + c * sumStride + offset, n, 0.0);
+            std::fill_n(sums + c * sumStride + offset, n, 0.0);
         }
         const auto add = [&](const double* part) {
             for (int c = 0; c < components; ++c) {
-                double* __restrict out = sums.data() + c * sumStride + offset;
+                double* __restrict out = sums + c * sumStride + offset;
                 const double* __restrict in = part + c * block;
                 RUVO_OMP(simd)
                 for (int l = 0; l < n; ++l) {
@@ -629,9 +636,11 @@ struct CForceKernel::Impl {
     int block = 16;
     int blocks = 0;
     std::vector<std::pair<int, int>> order;
-    std::vector<double> partial;
+    std::vector<double> partialStorage;
+    double* partial = nullptr;
     int sumStride = 0;
-    std::vector<double> sums; // x, y, z, u of every body, sumStride apart
+    std::vector<double> sumStorage;
+    double* sums = nullptr; // x, y, z, u of every body, sumStride apart
     std::vector<unsigned char> blockNamesake;
     // Per place in a list of phases, the tiles of each block finished so far, over every call
     // since the layout: a block is done when its count reaches a multiple of the blocks, so
@@ -730,7 +739,7 @@ void CForceKernel::RunThen(const Phase& phase, int first, int last) {
 
 CForceKernel::Pull CForceKernel::Pulled(int i, bool withPotential) const {
     const Impl& k = *m_impl;
-    const double* sums = k.sums.data() + i;
+    const double* sums = k.sums + i;
     return {sums[0], sums[k.sumStride], sums[2 * k.sumStride], withPotential ? sums[3 * k.sumStride] : 0.0};
 }
 
