@@ -1,3 +1,4 @@
+#include "core/CForceKernel.h"
 #include "shell/CCommandLine.h"
 #include "shell/CRuvo01App.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // The window draws every state while the engine computes: the engine's helper threads give
+    // way to the display thread and its rasteriser.
+    CForceKernel::SetYieldToDisplay(true);
     CRuvo01App::SetDefaultSurfaceFormat();
     CRuvo01App app(argc, argv);
     if (!app.InitInstance(commandLine.GetFiles())) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #ifdef RUVO_HAVE_OPENMP
 #include <omp.h>
@@ -29,21 +33,27 @@ using Sources = CForceKernel::Sources;
 using Instructions = CForceKernel::Instructions;
 constexpr int kChunk = CForceKernel::kChunk;
 
-// Pairs of one evaluation per thread the automatic count asks for: below this share a thread
-// spends more on waking and on the barriers than on the pairs it takes.
-constexpr long kPairsPerThread = 2000;
+// The automatic count: one thread below kParallelPairs pairs an evaluation (about 125 bodies),
+// where waking a team and its barriers cost more than the few microseconds of pairs they share;
+// above, a thread for every kPairsPerThread pairs, which at 150 bodies already takes about the
+// count that measured fastest (8 of 15 cores) and from 300 bodies every core there is.
+constexpr long kParallelPairs = 8000;
+constexpr long kPairsPerThread = 1300;
 
 // Tiles of bodies: wide enough that the inner loop runs in full vectors and the work of a row
 // outweighs its set-up, narrow enough that a thousand bodies make over a hundred tiles to share
 // out. A multiple of 8, from the body count only.
+constexpr int kLargestBlock = 64;
 int BlockFor(int count) {
     const int wanted = ((count + 7) / 8 + 7) / 8 * 8;
-    return std::clamp(wanted, 32, 64);
+    return std::clamp(wanted, 32, kLargestBlock);
 }
 
 // The pairs (i, j), i in [i0, i1), j in [j0, j1) (j > i in a tile of the diagonal), each taken
-// once: i's partial sums go to row, j's to col, each four arrays of stride elements (x, y, z, u).
-// The pull of j on i and of i on j share the distance, its square root and the division.
+// once: i's partial sums go to row, j's to col, each four arrays of stride elements (x, y, z, u;
+// u only with the potential). The pull of j on i and of i on j share the distance, its square
+// root and the division. The column's sums build up on the stack and are written out once, so
+// the shared partial sums take no read-modify-write traffic inside the loop.
 template <bool kWithPotential, bool kCheckIds>
 [[gnu::always_inline]] inline void PairTileBody(const Sources& s, int i0, int i1, int j0, int j1,
                                                 bool diagonal, double* row, double* col, int stride) {
@@ -52,11 +62,15 @@ template <bool kWithPotential, bool kCheckIds>
     const double* sz = s.z;
     const double* weight = s.weight;
     const double* id = s.id;
+    alignas(64) double columnX[kLargestBlock];
+    alignas(64) double columnY[kLargestBlock];
+    alignas(64) double columnZ[kLargestBlock];
+    alignas(64) double columnU[kLargestBlock];
     // Offset so that body j's partial sum is at [j].
-    double* __restrict cx = col - j0;
-    double* __restrict cy = col + stride - j0;
-    double* __restrict cz = col + 2 * stride - j0;
-    double* __restrict cu = col + 3 * stride - j0;
+    double* __restrict cx = columnX - j0;
+    double* __restrict cy = columnY - j0;
+    double* __restrict cz = columnZ - j0;
+    double* __restrict cu = columnU - j0;
     for (int j = j0; j < j1; ++j) {
         cx[j] = 0.0;
         cy[j] = 0.0;
@@ -107,7 +121,16 @@ template <bool kWithPotential, bool kCheckIds>
         row[l] = ax;
         row[stride + l] = ay;
         row[2 * stride + l] = az;
-        row[3 * stride + l] = u;
+        if constexpr (kWithPotential) {
+            row[3 * stride + l] = u;
+        }
+    }
+    const int width = j1 - j0;
+    std::copy_n(columnX, width, col);
+    std::copy_n(columnY, width, col + stride);
+    std::copy_n(columnZ, width, col + 2 * stride);
+    if constexpr (kWithPotential) {
+        std::copy_n(columnU, width, col + 3 * stride);
     }
 }
 
@@ -303,13 +326,11 @@ public:
     // Long enough to cover the spread of the ends of a phase on an idle machine.
     static constexpr std::chrono::microseconds kSpinTime{20};
 
-    // Called before any thread starts on a job.
-    void Begin() {
-        for (Counter& counter : m_next) {
-            counter.value.store(0, std::memory_order_relaxed);
-        }
-        for (Counter& counter : m_done) {
-            counter.value.store(0, std::memory_order_relaxed);
+    // Called before any thread starts on a job of phaseCount phases.
+    void Begin(int phaseCount) {
+        for (int k = 0; k < phaseCount; ++k) {
+            m_next[k].value.store(0, std::memory_order_relaxed);
+            m_done[k].value.store(0, std::memory_order_relaxed);
         }
     }
 
@@ -344,19 +365,28 @@ private:
 
 // Runs each phase for its items, taking chunks of them as they come free, and waits for the
 // phase to be done before the next. Every team thread runs it; every item runs the same code,
-// so the results do not depend on how the work was shared.
+// so the results do not depend on how the work was shared. Nobody waits for the last phase
+// here: the job ends when every thread that joined it has left, which covers every chunk.
 template <typename Phase> void RunTeamPhases(Team& team, const Phase* phases, int phaseCount) {
     for (int k = 0; k < phaseCount; ++k) {
         const Phase& phase = phases[k];
         const auto count = static_cast<unsigned>(phase.count);
+        const bool awaited = k + 1 < phaseCount;
         for (unsigned first = team.Claim(k, phase.chunk); first < count; first = team.Claim(k, phase.chunk)) {
             const int last = std::min(static_cast<int>(first) + phase.chunk, phase.count);
             phase.run(phase, static_cast<int>(first), last);
-            team.Done(k, last - static_cast<int>(first), phase.count);
+            if (awaited) {
+                team.Done(k, last - static_cast<int>(first), phase.count);
+            }
         }
-        team.AwaitPhase(k, phase.count);
+        if (awaited) {
+            team.AwaitPhase(k, phase.count);
+        }
     }
 }
+
+// Whether helper threads started from now on run below the threads of the display.
+std::atomic<bool> yieldToDisplay{false};
 
 // Helper threads that stay inside one parallel region from one step to the next and join the
 // calling thread on every step. The runtime's own barriers at the start and end of a region
@@ -369,9 +399,18 @@ public:
     // Between steps: long enough to span the engine's own work between two steps.
     static constexpr std::chrono::microseconds kIdleSpin{100};
 
-    explicit Helpers(int requested) : m_requested(requested) {
+    explicit Helpers(int requested)
+        : m_requested(requested), m_yield(yieldToDisplay.load(std::memory_order_relaxed)) {
         m_driver = std::thread([this] { Serve(); });
-        AwaitChange(m_ready, 0, std::chrono::microseconds(0));
+        // Every helper is in place, at its priority, before the first job: a job never waits for
+        // one that has not come yet, and none starts one at the wrong priority.
+        for (;;) {
+            const unsigned size = m_size.load(std::memory_order_acquire);
+            if (size != 0 && m_ready.load(std::memory_order_acquire) >= size) {
+                break;
+            }
+            std::this_thread::yield();
+        }
     }
     ~Helpers() {
         m_quit.store(true, std::memory_order_relaxed);
@@ -404,11 +443,15 @@ public:
 
 private:
     void Serve() {
+        // The driver starts at its creator's priority; every helper goes the same step below it.
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        m_nice = errno == 0 ? std::min(own + CForceKernel::kYieldNice, 19) : CForceKernel::kYieldNice;
 #ifdef RUVO_HAVE_OPENMP
         RUVO_OMP(parallel num_threads(m_requested)) {
+            // The runtime may give fewer threads than asked for.
             RUVO_OMP(master) {
-                m_ready.store(1, std::memory_order_release);
-                m_ready.notify_all();
+                m_size.store(static_cast<unsigned>(omp_get_num_threads()), std::memory_order_release);
             }
             ServeJobs();
         }
@@ -417,8 +460,7 @@ private:
         for (int k = 1; k < m_requested; ++k) {
             others.emplace_back([this] { ServeJobs(); });
         }
-        m_ready.store(1, std::memory_order_release);
-        m_ready.notify_all();
+        m_size.store(static_cast<unsigned>(m_requested), std::memory_order_release);
         ServeJobs();
         for (std::thread& other : others) {
             other.join();
@@ -427,6 +469,11 @@ private:
     }
 
     void ServeJobs() {
+        if (m_yield) {
+            // Only ever lowered, which needs no privilege; the thread ends with this team.
+            static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_nice));
+        }
+        m_ready.fetch_add(1, std::memory_order_release);
         unsigned seen = 0;
         for (;;) {
             seen = AwaitChange(m_posted, seen, kIdleSpin);
@@ -441,26 +488,26 @@ private:
         }
     }
 
-    // Counts this thread in on job epoch unless the calling thread has closed it already (or
-    // moved on to a later one).
-    bool Join(unsigned epoch) {
-        std::uint64_t gate = m_gate.load(std::memory_order_acquire);
-        for (;;) {
-            if ((gate >> 32) != epoch || (gate & kClosed) != 0) {
-                return false;
-            }
-            if (m_gate.compare_exchange_weak(gate, gate + 1, std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
-                return true;
-            }
+    // Counts this thread in on the job under way unless the calling thread has closed it
+    // already; seen becomes that job's epoch, which may be later than the one that woke this
+    // thread. One addition each, so helpers arriving together never retry.
+    bool Join(unsigned& seen) {
+        const std::uint64_t gate = m_gate.fetch_add(1, std::memory_order_acq_rel);
+        if ((gate & kClosed) != 0) {
+            return false;
         }
+        seen = static_cast<unsigned>(gate >> 32);
+        return true;
     }
 
     const int m_requested;
+    const bool m_yield;
+    int m_nice = 0; // set by the driver before any helper starts
     void (*m_entry)(void*) = nullptr;
     void* m_job = nullptr;
     std::atomic<bool> m_quit{false};
-    std::atomic<unsigned> m_ready{0};
+    std::atomic<unsigned> m_size{0};  // threads of the team, once known
+    std::atomic<unsigned> m_ready{0}; // threads of the team in place
     alignas(64) std::atomic<unsigned> m_posted{0};
     // The epoch of the job under way (high half), whether it is closed, and the helpers that
     // joined it (low bits).
@@ -484,8 +531,9 @@ struct CForceKernel::Impl {
     }
 
     // The tiles of count bodies: blocks of block bodies, tile (I, J) for I <= J, handed out
-    // off the diagonal first (the diagonal's are half the work) and stored by TileIndex, each
-    // with a row and a column part of four arrays of block elements.
+    // off the diagonal first (the diagonal's are half the work, which evens out the ends of the
+    // threads) and stored by TileIndex, each with a row and a column part of four arrays of block
+    // elements.
     void Layout(int count) {
         if (count == layoutCount) {
             return;
@@ -502,17 +550,32 @@ struct CForceKernel::Impl {
         for (int first = 0; first < blocks; ++first) {
             order.emplace_back(first, first);
         }
-        const std::size_t needed = order.size() * 8 * static_cast<std::size_t>(block);
-        if (partial.size() < needed) {
-            partial.resize(needed);
+        partial = LineAligned(partialStorage, order.size() * 8 * static_cast<std::size_t>(block));
+        // A block has a tile with every block, its own included: blocks tiles per call.
+        for (auto& slot : finished) {
+            for (Finished& count : slot) {
+                count.value.store(0, std::memory_order_relaxed);
+            }
         }
+        sumStride = blocks * block;
+        sums = LineAligned(sumStorage, 4 * static_cast<std::size_t>(sumStride));
         blockNamesake.assign(blocks, 0);
     }
+    // count zeros in storage, from the start of a cache line. Blocks are a multiple of 8
+    // bodies, so each block's parts and sums then fill whole lines and two threads working on
+    // neighbouring blocks never write into the same line.
+    static double* LineAligned(std::vector<double>& storage, std::size_t count) {
+        constexpr std::size_t kLine = 64;
+        storage.assign(count + kLine / sizeof(double), 0.0);
+        void* start = storage.data();
+        std::size_t space = storage.size() * sizeof(double);
+        return static_cast<double*>(std::align(kLine, count * sizeof(double), start, space));
+    }
     double* Part(int tile, int half) {
-        return partial.data() + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
+        return partial + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
     }
     const double* Part(int tile, int half) const {
-        return partial.data() + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
+        return partial + (2 * static_cast<std::size_t>(tile) + half) * 4 * block;
     }
 
     void RunTile(const PairPhase& p, int k) {
@@ -525,6 +588,38 @@ struct CForceKernel::Impl {
         tiles.f[blocks == 1 ? 1 : 0][p.withPotential ? 1 : 0][ids ? 1 : 0](
             p.sources, i0, std::min(i0 + block, count), j0, std::min(j0 + block, count), first == second,
             Part(tile, 0), Part(tile, 1), block);
+    }
+
+    // Block b's sums: its tiles' partial sums added in tile order, one tile after another for
+    // the whole block at once (a vector of bodies per addition), into sums.
+    void Reduce(int b, int count, bool withPotential) {
+        const int offset = b * block;
+        const int n = std::min(block, count - offset);
+        const int components = withPotential ? 4 : 3;
+        for (int c = 0; c < 4; ++c) {
+            std::fill_n(sums + c * sumStride + offset, n, 0.0);
+        }
+        const auto add = [&](const double* part) {
+            for (int c = 0; c < components; ++c) {
+                double* __restrict out = sums + c * sumStride + offset;
+                const double* __restrict in = part + c * block;
+                RUVO_OMP(simd)
+                for (int l = 0; l < n; ++l) {
+                    out[l] += in[l];
+                }
+            }
+        };
+        for (int other = 0; other < blocks; ++other) {
+            if (other < b) {
+                add(Part(TileIndex(blocks, other, b), 1));
+            } else if (other == b) {
+                const int tile = TileIndex(blocks, b, b);
+                add(Part(tile, 0));
+                add(Part(tile, 1));
+            } else {
+                add(Part(TileIndex(blocks, b, other), 0));
+            }
+        }
     }
 
     struct IdMark {
@@ -541,11 +636,21 @@ struct CForceKernel::Impl {
     int block = 16;
     int blocks = 0;
     std::vector<std::pair<int, int>> order;
-    std::vector<double> partial;
+    std::vector<double> partialStorage;
+    double* partial = nullptr;
+    int sumStride = 0;
+    std::vector<double> sumStorage;
+    double* sums = nullptr; // x, y, z, u of every body, sumStride apart
     std::vector<unsigned char> blockNamesake;
-    // Per phase of a list, the tiles each block still waits for.
+    // Per place in a list of phases, the tiles of each block finished so far, over every call
+    // since the layout: a block is done when its count reaches a multiple of the blocks, so
+    // nothing is reset between calls. A line each: every thread finishing a tile counts two of
+    // them, and on one shared line those counts cost as much as a small tile's pairs.
     static constexpr int kMaxBlocks = (kCapacity + 31) / 32;
-    std::atomic<int> remaining[kMaxPhases][kMaxBlocks] = {};
+    struct alignas(64) Finished {
+        std::atomic<std::uint64_t> value{0};
+    };
+    Finished finished[kMaxPhases][kMaxBlocks];
 
     Instructions instructions;
     TileTable tiles;
@@ -609,13 +714,15 @@ int CForceKernel::TileCount() const {
 void CForceKernel::RunTiles(const Phase& phase, int first, int last) {
     const PairPhase& p = *static_cast<const PairPhase*>(phase.phase);
     Impl& k = *p.kernel->m_impl;
-    std::atomic<int>* remaining = k.remaining[phase.slot];
+    Impl::Finished* finished = k.finished[phase.slot];
     const int count = p.sources.count;
     for (int t = first; t < last; ++t) {
         k.RunTile(p, t);
         const auto [a, b] = k.order[t];
         for (const int block : {a, b}) {
-            if (remaining[block].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const std::uint64_t before = finished[block].value.fetch_add(1, std::memory_order_acq_rel);
+            if ((before + 1) % static_cast<std::uint64_t>(k.blocks) == 0) {
+                k.Reduce(block, count, p.withPotential);
                 p.then(p.thenArg, block * k.block, std::min((block + 1) * k.block, count));
             }
             if (a == b) {
@@ -632,30 +739,8 @@ void CForceKernel::RunThen(const Phase& phase, int first, int last) {
 
 CForceKernel::Pull CForceKernel::Pulled(int i, bool withPotential) const {
     const Impl& k = *m_impl;
-    const int own = i / k.block;
-    const int l = i - own * k.block;
-    const int stride = k.block;
-    Pull sum{0.0, 0.0, 0.0, 0.0};
-    const auto add = [&](const double* part) {
-        sum.x += part[l];
-        sum.y += part[stride + l];
-        sum.z += part[2 * stride + l];
-        if (withPotential) {
-            sum.u += part[3 * stride + l];
-        }
-    };
-    for (int other = 0; other < k.blocks; ++other) {
-        if (other < own) {
-            add(k.Part(TileIndex(k.blocks, other, own), 1));
-        } else if (other == own) {
-            const int tile = TileIndex(k.blocks, own, own);
-            add(k.Part(tile, 0));
-            add(k.Part(tile, 1));
-        } else {
-            add(k.Part(TileIndex(k.blocks, own, other), 0));
-        }
-    }
-    return sum;
+    const double* sums = k.sums + i;
+    return {sums[0], sums[k.sumStride], sums[2 * k.sumStride], withPotential ? sums[3 * k.sumStride] : 0.0};
 }
 
 int CForceKernel::ThreadsFor(int count, int requested) const {
@@ -666,7 +751,14 @@ int CForceKernel::ThreadsFor(int count, int requested) const {
         return std::min(requested, limit);
     }
     const long pairs = static_cast<long>(count) * (count - 1) / 2;
+    if (pairs < kParallelPairs) {
+        return 1;
+    }
     return static_cast<int>(std::clamp<long>(pairs / kPairsPerThread, 1, limit));
+}
+
+void CForceKernel::SetYieldToDisplay(bool yield) {
+    yieldToDisplay.store(yield, std::memory_order_relaxed);
 }
 
 int CForceKernel::UsableCores() {
@@ -692,21 +784,15 @@ bool CForceKernel::SetInstructions(Instructions instructions) {
 
 void CForceKernel::RunPhaseList(int threads, Phase* phases, int phaseCount) {
     Impl& k = *m_impl;
-    // Every block waits for its tiles: one with each block before and after it, and its own.
     for (int slot = 0; slot < phaseCount; ++slot) {
         phases[slot].slot = slot;
-        if (phases[slot].run == &RunTiles) {
-            for (int block = 0; block < k.blocks; ++block) {
-                k.remaining[slot][block].store(k.blocks, std::memory_order_relaxed);
-            }
-        }
     }
     if (threads > 1) {
         if (!k.helpers || k.helpers->Requested() != threads - 1) {
             k.helpers.reset();
             k.helpers = std::make_unique<Helpers>(threads - 1);
         }
-        k.team.Begin();
+        k.team.Begin(phaseCount);
         auto job = [&] { RunTeamPhases(k.team, phases, phaseCount); };
         k.helpers->Run(job);
         return;

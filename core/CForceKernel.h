@@ -80,6 +80,14 @@ public:
     int ThreadsFor(int count, int requested) const;
     // Cores the process may run on: its affinity mask, capped by its control group's quota.
     static int UsableCores();
+    // How far below the calling thread (in nice steps) helpers run when yielding to the display.
+    static constexpr int kYieldNice = 10;
+    // For a program whose window draws while it computes: the helper threads of every team
+    // started from now on run kYieldNice below the thread that starts them, so the display
+    // thread and its rasteriser always get the cores they ask for and the pairs take the rest.
+    // The calling thread keeps its priority, so a step always moves on. Off by default (a
+    // program without a display keeps the team at full priority). Any thread.
+    static void SetYieldToDisplay(bool yield);
     // The quota of the control group named in selfCgroup (a file in the form of
     // /proc/self/cgroup) and its ancestors under cgroupRoot, in cores rounded up: v2 "cpu.max"
     // in cgroupRoot/<path>, v1 "cpu.cfs_quota_us" over "cpu.cfs_period_us" in

@@ -1,4 +1,6 @@
 // Main of the user-interface benchmarks: one QApplication on a real display for every benchmark.
+#include "core/CForceKernel.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // As the program itself runs: the engine's helper threads give way to the display.
+    CForceKernel::SetYieldToDisplay(true);
     QApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

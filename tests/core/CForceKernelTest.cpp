@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,9 +206,64 @@ TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
     }
     EXPECT_EQ(kernel.ThreadsFor(10, 4), 1);
     EXPECT_EQ(kernel.ThreadsFor(10, 0), 1);
+    // A hundred bodies are still quicker on one thread than on any team.
+    EXPECT_EQ(kernel.ThreadsFor(100, 0), 1);
     EXPECT_LE(kernel.ThreadsFor(150, 0), kernel.ThreadsFor(300, 0));
     EXPECT_LE(kernel.ThreadsFor(300, 0), kernel.ThreadsFor(1000, 0));
     EXPECT_GE(kernel.ThreadsFor(1000, 0), std::min(most, 8));
+}
+
+namespace {
+
+// The nice value of every thread of this process but the calling one, by thread id.
+std::map<id_t, int> OtherThreadsNice() {
+    std::map<id_t, int> nice;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const auto tid = static_cast<id_t>(std::stoi(task.path().filename().string()));
+        if (tid == static_cast<id_t>(gettid())) {
+            continue;
+        }
+        errno = 0;
+        const int value = getpriority(PRIO_PROCESS, tid);
+        if (errno == 0) {
+            nice[tid] = value;
+        }
+    }
+    return nice;
+}
+
+} // namespace
+
+// Asked to yield to the display, a team's helpers run kYieldNice below the thread that started
+// them, which keeps its own priority; otherwise they run level with it.
+TEST(CForceKernel, HelpersYieldToTheDisplayOnlyWhenAsked) {
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (own + CForceKernel::kYieldNice > 19) {
+        GTEST_SKIP() << "already too low to go lower";
+    }
+    const Scene scene(Cluster(300, 7));
+    for (const bool yield : {false, true}) {
+        SCOPED_TRACE(yield);
+        CForceKernel::SetYieldToDisplay(yield);
+        const std::map<id_t, int> before = OtherThreadsNice();
+        CForceKernel kernel;
+        const std::vector<Pull> pulls = KernelPulls(kernel, scene, 4, false);
+        // The team's three helpers: threads that were not there before.
+        std::vector<int> helpers;
+        for (const auto& [tid, nice] : OtherThreadsNice()) {
+            if (before.count(tid) == 0) {
+                helpers.push_back(nice);
+            }
+        }
+        EXPECT_EQ(helpers, std::vector<int>(3, yield ? own + CForceKernel::kYieldNice : own));
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own);
+        // The team's work is the same at either priority.
+        const std::vector<Pull> alone = KernelPulls(kernel, scene, 1, false);
+        for (std::size_t i = 0; i < pulls.size(); ++i) {
+            ASSERT_TRUE(SameBits(pulls[i], alone[i])) << i;
+        }
+    }
+    CForceKernel::SetYieldToDisplay(false);
 }
 
 TEST(CForceKernel, ReadsTheCpuQuotaOfTheGroupAndItsAncestors) {
