@@ -43,14 +43,16 @@ void LoadSolarSystem(Scene3d& scene) {
 
 // Draws the document's bodies kPictures times on a display thread of its own, as a run does, and
 // reports each picture's time: the median is what a run's display can sustain.
-void DrawPictures(benchmark::State& state, Scene3d& scene) {
+// The seconds of each of pictures pictures of the engine's bodies as they stand, drawn on a
+// display thread of its own, after five that make the framebuffer.
+std::vector<double> TimePictures(Scene3d& scene, int pictures) {
     CBodyList bodies;
     bodies.CopyFrom(scene.doc.GetSimulation().GetWorkingList());
     bodies.SetTime(3600.0);
     std::vector<double> seconds;
     std::thread display([&] {
         scene.view->BeginRun();
-        for (int i = 0; i < kPictures + 5; ++i) {
+        for (int i = 0; i < pictures + 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
             BenchRequire(scene.view->DrawState(&bodies) == 0, "a picture");
             seconds.push_back(
@@ -60,7 +62,12 @@ void DrawPictures(benchmark::State& state, Scene3d& scene) {
     });
     display.join();
     QApplication::processEvents();
-    seconds.erase(seconds.begin(), seconds.begin() + 5); // the first pictures make the framebuffer
+    seconds.erase(seconds.begin(), seconds.begin() + 5);
+    return seconds;
+}
+
+void DrawPictures(benchmark::State& state, Scene3d& scene) {
+    std::vector<double> seconds = TimePictures(scene, kPictures);
     size_t i = 0;
     for (auto _ : state) {
         state.SetIterationTime(seconds[i++ % seconds.size()]);
@@ -166,13 +173,22 @@ BENCHMARK(BM_Run3dCluster1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same drawn run with "Rastro" on and every ring full from the start.
+// The same drawn run with "Rastro" on and every ring full from the start. The trails a run
+// leaves are longer on screen than the ones it starts with, and a longer trail is drawn through
+// more places, so the run's pictures are also set against pictures of the trails as the run left
+// them, drawn alone: alone_ms is their median, and share the pictures the run delivered per
+// second over 1 / alone_ms (the compute rate, BM_Run3dCluster1000/draw:0, is far above it).
 void BM_Run3dCluster1000Trails(benchmark::State& state) {
     Scene3d scene;
     scene.Show();
     bench::LoadClusterInView3d(scene.doc, *scene.view, 1000);
     FillTrails(scene);
     bench::MeasureViewRuns(state, scene, 200, true);
+    std::vector<double> seconds = TimePictures(scene, 40);
+    std::sort(seconds.begin(), seconds.end());
+    const double alone = seconds[seconds.size() / 2];
+    state.counters["alone_ms"] = 1000.0 * alone;
+    state.counters["share"] = state.counters["states_per_s"] * alone;
 }
 BENCHMARK(BM_Run3dCluster1000Trails)->UseManualTime()->Unit(benchmark::kMillisecond);
 
