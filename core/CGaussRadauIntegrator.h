@@ -34,7 +34,7 @@ public:
 
     void Clear();
     // Copies the body into the next slot: 0, or -1 (nothing stored) when 1000 are loaded.
-    int Add(const CCelestialBody& body);
+    [[nodiscard]] int Add(const CCelestialBody& body);
     int GetCount() const;
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;
