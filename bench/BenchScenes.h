@@ -3,6 +3,7 @@
 // Scenes shared by the benchmarks: seeded clusters, so every benchmark and every run times the
 // same bodies.
 
+#include "bench/BenchRequire.h"
 #include "core/CCelestialBody.h"
 #include "core/CClusterGenerator.h"
 #include "core/CIntegrator.h"
@@ -26,7 +27,7 @@ struct ClusterScene {
 
 inline ClusterScene MakeClusterScene(int count, std::uint64_t seed = kClusterSeed) {
     ClusterScene scene;
-    CClusterGenerator::Generate(count, seed, scene.bodies);
+    BenchRequire(CClusterGenerator::Generate(count, seed, scene.bodies) == count, "cluster");
     scene.timeStep = CClusterGenerator::RecommendedTimeStep(scene.bodies);
     scene.distanceScale = CClusterGenerator::RecommendedDistanceScale(scene.bodies);
     return scene;
@@ -36,7 +37,9 @@ inline ClusterScene MakeClusterScene(int count, std::uint64_t seed = kClusterSee
 inline void LoadIntegrator(CIntegrator& integrator, const ClusterScene& scene) {
     integrator.Clear();
     for (const CCelestialBody& body : scene.bodies) {
-        integrator.Add(body);
+        if (integrator.Add(body) != 0) {
+            break; // full: the rest are left out
+        }
     }
 }
 

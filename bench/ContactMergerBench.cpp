@@ -2,6 +2,7 @@
 // touching pair over a cluster's bodies, which a run with "Colisiones: fusionar" makes after
 // each step. Beside BM_EngineStep's figures it is the share the option costs.
 
+#include "bench/BenchRequire.h"
 #include "bench/BenchScenes.h"
 #include "core/CBodyList.h"
 #include "core/CContactMerger.h"
@@ -17,7 +18,8 @@ void BM_ContactSearch(benchmark::State& state) {
     const bench::ClusterScene scene = bench::MakeClusterScene(count);
     CBodyList list;
     for (const CCelestialBody& body : scene.bodies) {
-        list.Insert(body); // stars of a few solar radii, far apart: none touch
+        BenchRequire(list.Insert(body) == 0,
+                     "cluster list"); // stars of a few solar radii, far apart: none touch
     }
     std::vector<CContactMerger::Extent> scratch;
     int lower = 0;

@@ -82,7 +82,7 @@ void BM_Rk4UserStep(benchmark::State& state) {
     CIntegrator integrator;
     integrator.SetThreadCount(static_cast<int>(state.range(1)));
     for (const CCelestialBody& body : scene.bodies) {
-        integrator.Add(body);
+        BenchRequire(integrator.Add(body) == 0, "integrator slots");
     }
     for (auto _ : state) {
         integrator.Step(scene.timeStep);
@@ -96,7 +96,7 @@ void BM_GaussRadauUserStep(benchmark::State& state) {
     CGaussRadauIntegrator integrator;
     integrator.SetThreadCount(static_cast<int>(state.range(1)));
     for (const CCelestialBody& body : scene.bodies) {
-        integrator.Add(body);
+        BenchRequire(integrator.Add(body) == 0, "integrator slots");
     }
     for (auto _ : state) {
         if (integrator.Step(scene.timeStep) != 0) {

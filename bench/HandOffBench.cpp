@@ -1,5 +1,6 @@
 // The per-step cost of handing a state to the display and of recording it.
 
+#include "BenchRequire.h"
 #include "BenchScenes.h"
 #include "core/CBodyList.h"
 #include "core/CRunHistory.h"
@@ -15,7 +16,7 @@ namespace {
 void LoadList(CBodyList& list, int count) {
     const bench::ClusterScene scene = bench::MakeClusterScene(count);
     for (const CCelestialBody& body : scene.bodies) {
-        list.Insert(body);
+        BenchRequire(list.Insert(body) == 0, "state list");
     }
 }
 

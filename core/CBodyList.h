@@ -18,7 +18,7 @@ public:
     CBodyList& operator=(const CBodyList&) = delete;
 
     // Appends a copy (id included). 0, or -1 when it could not be stored (the list is unchanged).
-    int Insert(const CCelestialBody& body);
+    [[nodiscard]] int Insert(const CCelestialBody& body);
     // Puts a copy at index (clamped to the list), the bodies from there on moving back one place:
     // a removed body put back where it was. 0, or -1 when it could not be stored.
     [[nodiscard]] int InsertAt(int index, const CCelestialBody& body);
@@ -38,7 +38,7 @@ public:
     // Overwrites the body with the same id, keeping its index; nothing changes when none has it.
     int Update(const CCelestialBody& body);
     // 0 when a body was removed, -1 when none had the id.
-    int RemoveById(int id);
+    [[nodiscard]] int RemoveById(int id);
     void RemoveAll();
     // Replaces the contents (bodies and time) with a copy of source's, reusing storage.
     void CopyFrom(const CBodyList& source);

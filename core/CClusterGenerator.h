@@ -19,7 +19,7 @@ public:
 
     // Replaces out with count stars, ids 0 .. count-1, named "Estrella 1" ..., centred on their
     // centre of mass with zero total momentum. Returns count, or -1 (out emptied) when count < 1.
-    static int Generate(int count, std::uint64_t seed, std::vector<CCelestialBody>& out);
+    [[nodiscard]] static int Generate(int count, std::uint64_t seed, std::vector<CCelestialBody>& out);
 
     // A time step (s) of about a two-thousandth of the crossing time (rms radius over rms speed,
     // or the free-fall time for bodies at rest); 0 when the bodies give no scale.

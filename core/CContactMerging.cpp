@@ -50,7 +50,7 @@ bool CContactMerging::Merge(CBodyList& working, double time, CBodyList* handOff)
         // bodies afresh (the integrator's hidden state, the recording's roster) as after a
         // removal during a run.
         working.Update(body);
-        working.RemoveById(event.absorbed.GetId());
+        static_cast<void>(working.RemoveById(event.absorbed.GetId())); // found just above, under the lock
         {
             std::lock_guard guard(m_lock);
             m_merges.push_back(std::move(event));

@@ -2,6 +2,7 @@
 
 #include "core/CForceKernel.h"
 #include "core/CGaussRadauSpacings.h"
+#include "core/CStepTargets.h"
 
 #include <algorithm>
 #include <array>
@@ -542,7 +543,7 @@ int CGaussRadauIntegrator::GetClosestPair(int& first, int& second) const {
 
 template <typename FirstPass, typename NextPass>
 int CGaussRadauIntegrator::RunSubSteps(double dt, const FirstPass& firstPass, const NextPass& nextPass,
-                                       int threads, CIntegrator::StepObserver* observer) {
+                                       int threads, CStepTargets* targets) {
     Work& w = *m_work;
     w.needStart = true;
     w.firstOfStep = true;
@@ -601,7 +602,7 @@ int CGaussRadauIntegrator::RunSubSteps(double dt, const FirstPass& firstPass, co
         w.needStart = true;
         if (last) {
             w.nextLength = proposal;
-            FinishStep(threads, observer);
+            FinishStep(threads, targets);
             return 0;
         }
         done += length;
@@ -610,7 +611,7 @@ int CGaussRadauIntegrator::RunSubSteps(double dt, const FirstPass& firstPass, co
     return GiveUp(pendingAccept);
 }
 
-void CGaussRadauIntegrator::FinishStep(int threads, CIntegrator::StepObserver* observer) {
+void CGaussRadauIntegrator::FinishStep(int threads, CStepTargets* targets) {
     Work& w = *m_work;
     const int n = m_count;
     CCelestialBody* slots = m_slots.data();
@@ -626,8 +627,8 @@ void CGaussRadauIntegrator::FinishStep(int threads, CIntegrator::StepObserver* o
         slots[i].SetVelocity(CVector3(w.v0[i], w.v0[stride + i], w.v0[2 * stride + i]));
         slots[i].SetAcceleration(start.acceleration);
         slots[i].SetPotentialEnergy(start.potentialEnergy);
-        if (observer != nullptr) {
-            observer->BodyStepped(i, start, slots[i]);
+        if (targets != nullptr) {
+            targets->BodyStepped(i, start, slots[i]);
         }
     };
     if (threads == 1) {
@@ -655,7 +656,7 @@ int CGaussRadauIntegrator::GiveUp(bool pendingAccept) {
     return kStepTooSmall;
 }
 
-int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) {
+int CGaussRadauIntegrator::Step(double dt, CStepTargets* targets) {
     const int n = m_count;
     if (n == 0) {
         return 0;
@@ -720,5 +721,5 @@ int CGaussRadauIntegrator::Step(double dt, CIntegrator::StepObserver* observer) 
         w.GatherLargest(n);
     };
 
-    return RunSubSteps(dt, firstPass, nextPass, threads, observer);
+    return RunSubSteps(dt, firstPass, nextPass, threads, targets);
 }

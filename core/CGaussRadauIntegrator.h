@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class CStepTargets;
+
 // Advances up to 1000 bodies by one step of their mutual Newtonian gravitation with a
 // 15th-order implicit Gauss-Radau predictor-corrector (Everhart 1985) whose sub-steps adapt
 // to the motion (Rein & Spiegel 2015): each call of Step advances exactly dt, in as many
@@ -32,18 +34,19 @@ public:
 
     void Clear();
     // Copies the body into the next slot: 0, or -1 (nothing stored) when 1000 are loaded.
-    int Add(const CCelestialBody& body);
+    [[nodiscard]] int Add(const CCelestialBody& body);
     int GetCount() const;
     // Copies slot index (below GetCount) into out; 0, or -1 for an index outside the loaded ones.
     int Get(int index, CCelestialBody& out) const;
     // Forgets the hidden state: the next step starts afresh from the slots.
     void Reset();
 
-    // Advances every loaded body by dt seconds (dt > 0), telling observer (when given) of every
-    // body, with its start-of-step state, as CIntegrator::Step does. Each body's stored
-    // acceleration and potential energy become those evaluated at its start-of-step position.
-    // 0, or kStepTooSmall (nothing changed, observer not called; see GetClosestPair).
-    [[nodiscard]] int Step(double dt, CIntegrator::StepObserver* observer = nullptr);
+    // Advances every loaded body by dt seconds (dt > 0), filling the engine's targets (when given)
+    // for every body, with its start-of-step state, as CIntegrator::Step does; called directly, as
+    // the class is final. Each body's stored acceleration and potential energy become those
+    // evaluated at its start-of-step position. 0, or kStepTooSmall (nothing changed, targets left
+    // alone; see GetClosestPair).
+    [[nodiscard]] int Step(double dt, CStepTargets* targets = nullptr);
     // After kStepTooSmall: the slots of the two bodies closest to each other where the step gave
     // up (first < second). 0, or -1 when no step has failed since the last load.
     [[nodiscard]] int GetClosestPair(int& first, int& second) const;
@@ -63,9 +66,9 @@ private:
     // corrector until they settle; 0, or kStepTooSmall.
     template <typename FirstPass, typename NextPass>
     [[nodiscard]] int RunSubSteps(double dt, const FirstPass& firstPass, const NextPass& nextPass,
-                                  int threads, CIntegrator::StepObserver* observer);
-    // The last sub-step was accepted: the slots take the step's end and observer hears of each body.
-    void FinishStep(int threads, CIntegrator::StepObserver* observer);
+                                  int threads, CStepTargets* targets);
+    // The last sub-step was accepted: the slots take the step's end, and targets each body.
+    void FinishStep(int threads, CStepTargets* targets);
     // No sub-step length would do: the closest pair is kept and the hidden state forgotten.
     [[nodiscard]] int GiveUp(bool pendingAccept);
 

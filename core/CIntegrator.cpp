@@ -248,7 +248,7 @@ int CIntegrator::EvaluateList(CBodyList& list) {
     const int n = std::min(total, kCapacity);
     Clear();
     for (int i = 0; i < n; ++i) {
-        Add(*list.GetPtrAt(i));
+        static_cast<void>(Add(*list.GetPtrAt(i))); // n is within the capacity
     }
     Evaluate();
     for (int i = 0; i < n; ++i) {

@@ -48,7 +48,7 @@ public:
 
     void Clear();
     // Copies the body into the next slot: 0, or -1 (nothing stored) when 1000 are loaded.
-    int Add(const CCelestialBody& body);
+    [[nodiscard]] int Add(const CCelestialBody& body);
     int GetCount() const;
     // Advances every loaded body by dt seconds. Each body's stored acceleration and potential
     // energy become those evaluated at its start-of-step position. Returns 0.

@@ -60,7 +60,8 @@ void CRunRecord::CopyTo(CBodyList& out) const {
     CCelestialBody body;
     for (int i = 0; i < m_count; ++i) {
         static_cast<void>(GetAt(i, body)); // i is in range: it cannot fail
-        out.Insert(body);
+        // A refusal has shown its message; the list goes on without that body.
+        static_cast<void>(out.Insert(body));
     }
     out.SetTime(m_time);
 }

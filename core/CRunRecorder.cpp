@@ -87,19 +87,25 @@ std::unique_ptr<double[]> CRunRecorder::Allocate(CRunRecord::Roster& roster,
         if (!roster) {
             auto made = std::make_shared<CBodyList>();
             made->Reserve(count);
-            for (int i = 0; i < count; ++i) {
-                made->Insert(bodies[i]);
+            // A roster short of one body would give every later body's states the wrong name:
+            // memory that refuses a body ends the recording as a full budget does.
+            for (int i = 0; i < count && !stopped; ++i) {
+                stopped = made->Insert(bodies[i]) != 0;
             }
-            roster = std::move(made);
+            if (!stopped) {
+                roster = std::move(made);
+            }
         }
-        const std::size_t needed = m_history.BytesToAppend(roster, count);
-        const std::size_t held = m_history.GetMemoryBytes();
-        const std::size_t budget = m_budget.load();
-        // Nothing is allocated for a record the budget has no room for.
-        if (held <= budget && needed <= budget - held) {
-            states.reset(new double[static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody]);
-        } else {
-            stopped = true;
+        if (!stopped) {
+            const std::size_t needed = m_history.BytesToAppend(roster, count);
+            const std::size_t held = m_history.GetMemoryBytes();
+            const std::size_t budget = m_budget.load();
+            // Nothing is allocated for a record the budget has no room for.
+            if (held <= budget && needed <= budget - held) {
+                states.reset(new double[static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody]);
+            } else {
+                stopped = true;
+            }
         }
     } catch (const std::bad_alloc&) {
         stopped = true;

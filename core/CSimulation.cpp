@@ -70,7 +70,8 @@ int CSimulation::InsertBody(CCelestialBody& body, int id) {
     body.SetId(id);
     const int inserted = m_working.Insert(body);
     if (inserted == 0) {
-        m_initial.Insert(body);
+        // A refusal has shown its message; the body then lives in the working list alone.
+        static_cast<void>(m_initial.Insert(body));
     }
     // Stopped only once both lists hold the body: a run that sees the stop restores the working
     // bodies from the initial ones at once, and must find the new body there.
@@ -87,9 +88,10 @@ void CSimulation::UpdateBody(const CCelestialBody& body) {
 
 void CSimulation::RemoveBody(int id) {
     const bool stopped = m_runState.load() == kStopped;
-    m_working.RemoveById(id);
+    // A list that has no body with the id has nothing to remove.
+    static_cast<void>(m_working.RemoveById(id));
     if (stopped) {
-        m_initial.RemoveById(id);
+        static_cast<void>(m_initial.RemoveById(id));
     }
 }
 
@@ -114,7 +116,7 @@ int PlaceBody(CBodyList& list, int id, const CCelestialBody* body, int index) {
     const bool present = list.ContainsId(id) != 0;
     if (!body) {
         if (present) {
-            list.RemoveById(id);
+            static_cast<void>(list.RemoveById(id)); // present: it is there to remove
         }
         return 0;
     }
@@ -122,7 +124,7 @@ int PlaceBody(CBodyList& list, int id, const CCelestialBody* body, int index) {
         return list.Update(*body);
     }
     if (present) {
-        list.RemoveById(id);
+        static_cast<void>(list.RemoveById(id)); // present: it is there to remove
     }
     CCelestialBody placed = *body;
     placed.SetId(id);
@@ -148,7 +150,8 @@ int CSimulation::RestoreBody(int id, const CCelestialBody* working, int workingI
 void CSimulation::RestoreInitialBodies(const std::vector<CCelestialBody>& bodies) {
     m_initial.RemoveAll();
     for (const CCelestialBody& body : bodies) {
-        m_initial.Insert(body);
+        // A refusal has shown its message; the list goes on without that body.
+        static_cast<void>(m_initial.Insert(body));
     }
 }
 
@@ -381,7 +384,7 @@ template <typename Integrator> void CSimulation::LoadSlots(Integrator& integrato
     integrator.Clear();
     m_stepIds.resize(static_cast<std::size_t>(loaded));
     for (int i = 0; i < loaded; ++i) {
-        integrator.Add(m_stepBodies[i]);
+        static_cast<void>(integrator.Add(m_stepBodies[i])); // loaded is within the capacity
         m_stepIds[i] = m_stepBodies[i].GetId();
     }
     // Whole records once per load: from here on the team writes only what a step changes.

@@ -16,7 +16,7 @@
 // Each body is checked there too, before anything uses its results: one body that overflows
 // turns every other into NaN within the step, and such a state must never be shown or recorded.
 // The arrays belong to the engine; calls for different slots may run at the same time. Final and
-// inline, so the Runge-Kutta step, which is handed the class itself, calls it without the
+// inline, so both integrators' steps, which are handed the class itself, call it without the
 // observer's virtual call.
 class CStepTargets final : public CIntegrator::StepObserver {
 public:

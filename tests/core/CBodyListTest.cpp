@@ -85,7 +85,7 @@ TEST_F(CBodyListFixture, UpdateChangesOnlyTheMatchingBodyInPlace) {
 TEST_F(CBodyListFixture, CopyFromGivesAnIndependentCopyWithTheTime) {
     list.SetTime(86400.0);
     CBodyList target;
-    target.Insert(Body(40));
+    ASSERT_EQ(0, target.Insert(Body(40)));
     target.CopyFrom(list);
     EXPECT_EQ(Ids(target), (std::vector<int>{5, 2, 7}));
     EXPECT_EQ(target.GetTime(), 86400.0);
@@ -100,18 +100,18 @@ TEST_F(CBodyListFixture, CopyFromGivesAnIndependentCopyWithTheTime) {
 TEST(CBodyList, InsertedBodyIsACopy) {
     CBodyList list;
     CCelestialBody body = Body(1, 5.0);
-    list.Insert(body);
+    ASSERT_EQ(0, list.Insert(body));
     body.SetPosition(6, 0, 0);
     EXPECT_EQ(list.GetPtrAt(0)->GetPosition().x, 5.0);
 }
 
 TEST(CBodyList, DuplicateAndUnusualIdsFindTheFirstFromTheHead) {
     CBodyList list;
-    list.Insert(Body(-1, 1.0));
-    list.Insert(Body(3, 2.0));
-    list.Insert(Body(3, 3.0));
-    list.Insert(Body(1 << 20, 4.0));
-    list.Insert(Body(-1, 5.0));
+    ASSERT_EQ(0, list.Insert(Body(-1, 1.0)));
+    ASSERT_EQ(0, list.Insert(Body(3, 2.0)));
+    ASSERT_EQ(0, list.Insert(Body(3, 3.0)));
+    ASSERT_EQ(0, list.Insert(Body(1 << 20, 4.0)));
+    ASSERT_EQ(0, list.Insert(Body(-1, 5.0)));
     EXPECT_EQ(list.FindById(3)->GetPosition().x, 2.0);
     EXPECT_EQ(list.FindById(-1)->GetPosition().x, 1.0);
     EXPECT_EQ(list.FindById(1 << 20)->GetPosition().x, 4.0);
@@ -132,7 +132,7 @@ TEST_F(CBodyListFixture, ShapedListTakesTheLayoutOfItsSource) {
         SCOPED_TRACE(before);
         CBodyList shaped;
         for (int k = 0; k < before; ++k) {
-            shaped.Insert(Body(100 + k));
+            ASSERT_EQ(0, shaped.Insert(Body(100 + k)));
         }
         CCelestialBody* bodies = shaped.ShapeLike(list);
         ASSERT_NE(bodies, nullptr);
@@ -150,7 +150,7 @@ TEST_F(CBodyListFixture, ShapedListTakesTheLayoutOfItsSource) {
     }
     CBodyList empty;
     CBodyList shaped;
-    shaped.Insert(Body(1));
+    ASSERT_EQ(0, shaped.Insert(Body(1)));
     EXPECT_EQ(shaped.ShapeLike(empty), nullptr);
     EXPECT_EQ(shaped.GetCount(), 0);
     EXPECT_EQ(shaped.ContainsId(1), 0);
@@ -159,7 +159,7 @@ TEST_F(CBodyListFixture, ShapedListTakesTheLayoutOfItsSource) {
 TEST(CBodyListThreads, ReadersSeeWholeBodiesWhileAWriterUpdates) {
     CBodyList list;
     for (int id = 0; id < 50; ++id) {
-        list.Insert(Body(id));
+        ASSERT_EQ(0, list.Insert(Body(id)));
     }
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
@@ -196,7 +196,7 @@ TEST(CBodyListThreads, ReadersSeeWholeBodiesWhileAWriterUpdates) {
 TEST_F(CBodyListFixture, SwapExchangesBodiesIndexAndTime) {
     list.SetTime(10.0);
     CBodyList other;
-    other.Insert(Body(40, 4.0));
+    ASSERT_EQ(0, other.Insert(Body(40, 4.0)));
     other.SetTime(20.0);
     list.Swap(other);
     EXPECT_EQ(Ids(list), (std::vector<int>{40}));

@@ -107,7 +107,7 @@ TEST(CClusterGenerator, ClustersAreBoundCentredAndAtRest) {
 
 TEST(CClusterGenerator, StarsHaveSensibleRecords) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(500, 21, bodies);
+    ASSERT_EQ(500, CClusterGenerator::Generate(500, 21, bodies));
     std::set<int> colours;
     for (int i = 0; i < 500; ++i) {
         const CCelestialBody& star = bodies[i];
@@ -145,7 +145,7 @@ TEST(CClusterGenerator, RefusesAnEmptyCluster) {
 
 TEST(CClusterGenerator, RecommendedTimeStepFollowsTheCrossingTime) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(300, 9, bodies);
+    ASSERT_EQ(300, CClusterGenerator::Generate(300, 9, bodies));
     const double dt = CClusterGenerator::RecommendedTimeStep(bodies);
     ASSERT_GT(dt, 0.0);
 
@@ -181,14 +181,14 @@ TEST(CClusterGenerator, RecommendedTimeStepResolvesTheStartOfARun) {
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         std::vector<CCelestialBody> bodies;
-        CClusterGenerator::Generate(30, seed, bodies);
+        ASSERT_EQ(30, CClusterGenerator::Generate(30, seed, bodies));
         const double dt = CClusterGenerator::RecommendedTimeStep(bodies);
         const double e0 = TotalEnergy(bodies);
         const CVector3 start = bodies[0].GetPosition();
         for (int step = 0; step < 250; ++step) {
             integrator.Clear();
             for (const CCelestialBody& body : bodies) {
-                integrator.Add(body);
+                ASSERT_EQ(0, integrator.Add(body));
             }
             integrator.Step(dt);
             for (int i = 0; i < integrator.GetCount(); ++i) {
@@ -204,7 +204,7 @@ TEST(CClusterGenerator, RecommendedScaleFitsTheClusterInTheView) {
     for (int count : {5, 100, 1000}) {
         SCOPED_TRACE(count);
         std::vector<CCelestialBody> bodies;
-        CClusterGenerator::Generate(count, 31, bodies);
+        ASSERT_EQ(count, CClusterGenerator::Generate(count, 31, bodies));
         const double scale = CClusterGenerator::RecommendedDistanceScale(bodies);
         ASSERT_GT(scale, 0.0);
         double farthest = 0.0;

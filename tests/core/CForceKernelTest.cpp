@@ -94,7 +94,7 @@ bool SameBits(const Pull& a, const Pull& b) {
 // not pull each other), a pair closer than the minimum distance, and two coincident bodies.
 std::vector<CCelestialBody> Cluster(int count, unsigned seed) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(count, seed, bodies);
+    EXPECT_EQ(count, CClusterGenerator::Generate(count, seed, bodies));
     if (count >= 8) {
         bodies[1].SetOmit(1);
         bodies[3].SetId(bodies[count - 2].GetId());

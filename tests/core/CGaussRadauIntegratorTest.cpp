@@ -220,7 +220,7 @@ TEST(CGaussRadauIntegrator, FigureEightFromTenDigitConditionsClosesWithinOnePart
 
 TEST(CGaussRadauIntegrator, ClusterKeepsItsEnergyAndIsTheSameForAnyThreadCount) {
     std::vector<CCelestialBody> start;
-    CClusterGenerator::Generate(200, 3, start);
+    ASSERT_EQ(200, CClusterGenerator::Generate(200, 3, start));
     const double dt = CClusterGenerator::RecommendedTimeStep(start);
     const std::vector<CCelestialBody> one = Integrate(start, dt, 300, 1);
     EXPECT_LT(Drift(start, one), 1e-13);
@@ -290,7 +290,7 @@ TEST(CGaussRadauIntegrator, StoresTheStartOfStepAccelerationAndPotentialLikeRk4)
     CGaussRadauIntegrator radau;
     Load(radau, orbit.bodies);
     for (const CCelestialBody& body : orbit.bodies) {
-        rk4.Add(body);
+        ASSERT_EQ(0, rk4.Add(body));
     }
     rk4.Evaluate();
     ASSERT_EQ(radau.Step(orbit.period / 10.0), 0);

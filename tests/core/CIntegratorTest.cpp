@@ -280,7 +280,7 @@ TEST(CIntegrator, StepAgreesWithTheTextbookAlgorithm) {
     // A few bodies with very different masses, a large step so that every stage matters, an
     // omitted body and two that share an id (which therefore do not pull each other).
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(6, 99, bodies);
+    ASSERT_EQ(6, CClusterGenerator::Generate(6, 99, bodies));
     bodies[2].SetOmit(1);
     bodies[5].SetId(bodies[4].GetId());
     const double dt = 50.0 * CClusterGenerator::RecommendedTimeStep(bodies);
@@ -306,7 +306,7 @@ TEST(CIntegrator, StepAgreesWithTheTextbookAlgorithm) {
 
 TEST(CIntegrator, StoredAccelerationIsTheStartOfStepEvaluation) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(40, 5, bodies);
+    ASSERT_EQ(40, CClusterGenerator::Generate(40, 5, bodies));
     CIntegrator evaluator;
     Load(evaluator, bodies);
     evaluator.Evaluate();
@@ -390,7 +390,7 @@ TEST(CIntegrator, MomentumIsConserved) {
     // Every stage pulls bodies at one common set of points, so the forces of each stage cancel in
     // pairs and the total momentum changes by rounding only.
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(64, 11, bodies);
+    ASSERT_EQ(64, CClusterGenerator::Generate(64, 11, bodies));
     bodies[3].SetVelocity(bodies[3].GetVelocity() * 3.0); // some net momentum to keep
     bodies[10].SetVelocity(CVector3(1e4, -2e4, 5e3));
     const CVector3 before = Momentum(bodies);
@@ -406,9 +406,9 @@ TEST(CIntegrator, MomentumIsConserved) {
 
 TEST(CIntegrator, EvaluateListWritesBackByIndex) {
     CBodyList list;
-    list.Insert(MakeBody(4, 1e24, {0, 0, 0}));
-    list.Insert(MakeBody(9, 1e24, {1e7, 0, 0}));
-    list.Insert(MakeBody(2, 2e24, {0, 0, 1e7}, {}, 1));
+    ASSERT_EQ(0, list.Insert(MakeBody(4, 1e24, {0, 0, 0})));
+    ASSERT_EQ(0, list.Insert(MakeBody(9, 1e24, {1e7, 0, 0})));
+    ASSERT_EQ(0, list.Insert(MakeBody(2, 2e24, {0, 0, 1e7}, {}, 1)));
     CIntegrator integrator;
     ASSERT_EQ(integrator.EvaluateList(list), 0);
     CCelestialBody body;
@@ -426,7 +426,7 @@ TEST(CIntegrator, EvaluateListWritesBackByIndex) {
     for (int i = 0; i <= CIntegrator::kCapacity; ++i) {
         CCelestialBody b = MakeBody(i, 1e20, {i * 1e5, 0, 0});
         b.SetAcceleration(CVector3(7, 7, 7));
-        big.Insert(b);
+        ASSERT_EQ(0, big.Insert(b));
     }
     EXPECT_EQ(integrator.EvaluateList(big), -1);
     big.GetAt(999, body);
@@ -447,7 +447,7 @@ TEST(CIntegrator, ThreadCountSetting) {
 
 TEST(CIntegratorThreads, ResultsDoNotDependOnTheThreadCount) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(300, 77, bodies);
+    ASSERT_EQ(300, CClusterGenerator::Generate(300, 77, bodies));
     bodies[17].SetOmit(1);
     bodies[40].SetId(bodies[41].GetId()); // namesakes take the other path of the force loop
     const double dt = CClusterGenerator::RecommendedTimeStep(bodies) * 5;
@@ -507,7 +507,7 @@ public:
 // step itself is the same with and without an observer.
 TEST(CIntegratorThreads, ObserverSeesEachBodyOnceAtBothEndsOfTheStep) {
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(300, 5, bodies);
+    ASSERT_EQ(300, CClusterGenerator::Generate(300, 5, bodies));
     const double dt = CClusterGenerator::RecommendedTimeStep(bodies) * 5;
     const std::vector<CCelestialBody> plain = Integrate(bodies, dt, 1, 1);
     for (int threads : {1, 8}) {

@@ -118,7 +118,7 @@ TEST_F(CReferenceFrameTest, CentreOfMassFrameIgnoresTheGivenList) {
     CBodyList other;
     CCelestialBody far = MakeBody(1.0, {100, 100, 100});
     far.SetId(0);
-    other.Insert(far);
+    ASSERT_EQ(0, other.Insert(far));
     m_engine.SetFrameMode(kCentreOfMass, -1);
     m_engine.RecomputeFrame(&other);
     EXPECT_EQ(m_engine.GetFrameOrigin(), CVector3(1, 0, 0));
@@ -181,7 +181,7 @@ TEST_F(CReferenceFrameTest, ChosenBodyIsTakenFromTheGivenList) {
     CBodyList drawn;
     CCelestialBody later = MakeBody(1.0, {50, 0, 0}, {0, 7, 0});
     later.SetId(chosen);
-    drawn.Insert(later);
+    ASSERT_EQ(0, drawn.Insert(later));
     m_engine.SetFrameMode(kChosenBody, chosen);
     m_engine.RecomputeFrame(&drawn);
     EXPECT_EQ(m_engine.GetFrameOrigin(), CVector3(50, 0, 0));

@@ -17,7 +17,7 @@ CRunRecord::Roster MakeRoster(int bodies) {
         CCelestialBody body;
         body.SetId(i);
         body.SetMass(1.0 + i);
-        roster->Insert(body);
+        EXPECT_EQ(0, roster->Insert(body));
     }
     return roster;
 }

@@ -66,7 +66,7 @@ protected:
             body.SetVelocity(CVector3(8.0, 8.0, 8.0));
             body.SetAcceleration(CVector3());
             body.SetPotentialEnergy(0.0);
-            roster->Insert(body);
+            EXPECT_EQ(0, roster->Insert(body));
         }
         m_roster = roster;
         std::unique_ptr<double[]> states(new double[m_bodies.size() * CRunRecord::kValuesPerBody]);
@@ -98,7 +98,7 @@ TEST_F(CRunRecordTest, GivesBackEveryBodyAsItWas) {
     }
 
     CBodyList list;
-    list.Insert(MakeBody(99, "otro", 1.0, {}, {}));
+    ASSERT_EQ(0, list.Insert(MakeBody(99, "otro", 1.0, {}, {})));
     m_record->CopyTo(list);
     EXPECT_EQ(list.GetTime(), 7200.0);
     ASSERT_EQ(list.GetCount(), 3);

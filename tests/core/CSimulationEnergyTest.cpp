@@ -38,7 +38,7 @@ std::vector<CCelestialBody> Cluster(int count) {
 double FreshEnergy(const std::vector<CCelestialBody>& bodies) {
     CBodyList list;
     for (const CCelestialBody& body : bodies) {
-        list.Insert(body);
+        EXPECT_EQ(0, list.Insert(body));
     }
     CIntegrator integrator;
     EXPECT_EQ(integrator.EvaluateList(list), 0);

@@ -50,7 +50,7 @@ std::vector<CCelestialBody> Reference(std::vector<CCelestialBody> bodies, int st
         if (afresh || s == 0) {
             integrator.Clear();
             for (const CCelestialBody& body : bodies) {
-                integrator.Add(body);
+                EXPECT_EQ(0, integrator.Add(body));
             }
         }
         EXPECT_EQ(integrator.Step(kStep), 0);

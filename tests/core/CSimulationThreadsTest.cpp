@@ -482,7 +482,7 @@ TEST_F(CSimulationThreads, BodiesRearrangedBehindTheEnginesBackGetTheirOwnResult
         working.CopyBodiesTo(bodies);
         working.RemoveAll();
         for (auto body = bodies.rbegin(); body != bodies.rend(); ++body) {
-            working.Insert(*body);
+            EXPECT_EQ(0, working.Insert(*body));
         }
     }
     Finish();

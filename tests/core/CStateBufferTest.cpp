@@ -20,7 +20,7 @@ void Fill(CBodyList& list, double time, int bodies = 3) {
         CCelestialBody body;
         body.SetId(i);
         body.SetPosition(time * 1000.0 + i, -time, 0.0);
-        list.Insert(body);
+        EXPECT_EQ(0, list.Insert(body));
     }
     list.SetTime(time);
 }
@@ -119,7 +119,7 @@ TEST(CStateBuffer, TakenStateIsIndependentOfTheProducer) {
     ASSERT_EQ(producer.GetAt(0, moved), 0);
     moved.SetPosition(-99.0, -99.0, -99.0);
     producer.Update(moved);
-    producer.RemoveById(2);
+    ASSERT_EQ(0, producer.RemoveById(2));
     producer.SetTime(6.0);
 
     CBodyList out;

@@ -335,8 +335,12 @@ TEST_F(CScalesDlgTest, OkAppliesAndCloses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         m_items.clear();
-        // A measure of no value is refused: the document keeps the scale it has.
-        EXPECT_EQ(-1, m_doc.SetDistanceScale(CDistanceMeasure()));
+        // Back to a new document's scales, which the last case changed: each confirmation has
+        // to apply the panel's values itself.
+        ASSERT_EQ(0, m_doc.SetDistanceScale(Space(kNewDocument.spaceUnit, kNewDocument.space)));
+        ASSERT_EQ(
+            0, m_doc.SetTimeDisplayUnit(MeasureIn<CTimeMeasure>(kNewDocument.timeUnit, kNewDocument.time)));
+        ExpectDocument(kNewDocument);
         Open();
         Combo(Dlg::kTimeUnit)->setCurrentIndex(3); // dia
         Type(Dlg::kSpaceValue, QStringLiteral("0.01"));

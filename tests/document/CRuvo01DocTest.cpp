@@ -498,7 +498,11 @@ TEST_F(CRuvo01DocTest, WhatMarksTheScenarioModified) {
          }},
         {"frame", false, [](CRuvo01Doc& d, int id) { d.SetReferenceFrame(2, id); }},
         {"time display unit", false,
-         [](CRuvo01Doc& d, int) { EXPECT_EQ(-1, d.SetTimeDisplayUnit(CTimeMeasure())); }},
+         [](CRuvo01Doc& d, int) {
+             // Two days instead of the hour the document starts with: the status bar's unit only.
+             EXPECT_EQ(0, d.SetTimeDisplayUnit(MeasureIn<CTimeMeasure>(CTimeMeasure::kDays, 2.0)));
+             EXPECT_EQ(CTimeMeasure::kDays, d.GetTimeDisplayUnit().GetUnit());
+         }},
         {"trail for all", false, [](CRuvo01Doc& d, int) { d.SetTrailForAll(1); }},
         {"active body", false, [](CRuvo01Doc& d, int id) { d.SetActiveBodyById(id); }},
         {"pause hint", false, [](CRuvo01Doc& d, int) { d.UpdateAllViews(9); }},

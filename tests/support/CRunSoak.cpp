@@ -97,7 +97,9 @@ void CRunSoak::LoadScene(int bodyCount) {
     }
     m_sceneSize = bodyCount;
     std::vector<CCelestialBody> bodies;
-    CClusterGenerator::Generate(m_sceneSize, m_random(), bodies);
+    if (CClusterGenerator::Generate(m_sceneSize, m_random(), bodies) != m_sceneSize) {
+        Problem("la escena no se pudo generar");
+    }
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kSeconds);
     step.SetValue(CClusterGenerator::RecommendedTimeStep(bodies));

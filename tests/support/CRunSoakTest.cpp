@@ -93,7 +93,7 @@ TEST(CRunSoak, ListChecksCatchDuplicateLostStrayAndMixedUpBodies) {
          [](CSimulation& engine) {
              CCelestialBody copy;
              ASSERT_EQ(engine.GetBodyCopyById(2, copy), 0);
-             engine.GetWorkingList().Insert(copy);
+             ASSERT_EQ(0, engine.GetWorkingList().Insert(copy));
          },
          "la lista de trabajo tiene dos cuerpos con el id 2"},
         {"body 3 gone from both lists", [](CSimulation& engine) { engine.RemoveBody(3); },

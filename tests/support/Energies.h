@@ -3,6 +3,7 @@
 #include "core/CCelestialBody.h"
 #include "core/CIntegrator.h"
 
+#include <limits>
 #include <vector>
 
 // The energies of a state as the RK4 integrator evaluates them, for tests and benchmarks that
@@ -16,7 +17,11 @@ struct EnergySums {
 inline EnergySums SumEnergies(const std::vector<CCelestialBody>& bodies) {
     CIntegrator integrator;
     for (const CCelestialBody& body : bodies) {
-        integrator.Add(body);
+        if (integrator.Add(body) != 0) {
+            // Past the capacity the sums would leave bodies out: NaN fails every check made of them.
+            constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+            return {kNaN, kNaN};
+        }
     }
     integrator.Evaluate();
     EnergySums sums;

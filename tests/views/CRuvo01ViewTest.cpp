@@ -76,7 +76,7 @@ protected:
         for (int k = 0; k < count; ++k) {
             body.SetPosition((10 + k) * kMetresPerPixel, 0.0, 20 * kMetresPerPixel);
             state.RemoveAll();
-            state.Insert(body);
+            ASSERT_EQ(0, state.Insert(body));
             const bool last = k == count - 1 && endWithNegativeTime;
             state.SetTime(last ? -1.0 : 3600.0 * (k + 1));
             ASSERT_EQ(m_doc.GetStateBuffer().Put(state), 0);

@@ -551,14 +551,14 @@ TEST_F(View2dTest, StateBodyWithoutDisplayObjectIsSkippedAndOnlyAStrangerIsRepor
              EXPECT_EQ(0, doc.DeleteBody(other));
              CCelestialBody stranger = MakeBody(AtPlane(-10, 10), kBlue);
              stranger.SetId(other + 50);
-             state.Insert(stranger);
+             EXPECT_EQ(0, state.Insert(stranger));
          },
          false},
         {"in the document, inserted behind the view's back",
          [](CRuvo01Doc& doc, CViewSimulation2d&, CBodyList& state, int) {
              CCelestialBody stranger = MakeBody(AtPlane(-30, 10), kYellow);
              ASSERT_GE(doc.GetSimulation().InsertBody(stranger, -1), 0);
-             state.Insert(stranger);
+             EXPECT_EQ(0, state.Insert(stranger));
          },
          true},
     };
