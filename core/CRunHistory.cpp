@@ -24,16 +24,15 @@ void GiveFreedMemoryBack() {
 
 } // namespace
 
-int CRunHistory::Append(std::unique_ptr<CRunRecord> record) {
+int CRunHistory::Append(Record record) {
     if (!record) {
         return 0;
     }
     try {
-        Record shared(std::move(record));
         std::lock_guard guard(m_lock);
-        const std::size_t bytes = AddedBytes(shared->GetRoster(), shared->GetCount());
-        m_records.push_back(shared);
-        m_lastRoster = shared->GetRoster();
+        const std::size_t bytes = AddedBytes(record->GetRoster(), record->GetCount());
+        m_records.push_back(std::move(record));
+        m_lastRoster = m_records.back()->GetRoster();
         m_bytes += bytes;
     } catch (const std::bad_alloc&) {
         // Out of memory for a long recording: the record is dropped and the caller decides
@@ -50,8 +49,7 @@ void CRunHistory::DeleteAll() {
         std::lock_guard guard(m_lock);
         old.swap(m_records);
         m_lastRoster.reset();
-        bytes = m_bytes;
-        m_bytes = 0;
+        bytes = m_bytes.exchange(0);
     }
     // The records are released here, outside the lock; those a reader still holds live on
     // with the reader.
@@ -75,8 +73,7 @@ CRunHistory::Record CRunHistory::GetRecord(int index) const {
 }
 
 std::size_t CRunHistory::GetMemoryBytes() const {
-    std::lock_guard guard(m_lock);
-    return m_bytes;
+    return m_bytes.load();
 }
 
 std::size_t CRunHistory::BytesToAppend(const CRunRecord::Roster& roster, int count) const {

@@ -2,6 +2,7 @@
 
 #include "core/CRunRecord.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -17,8 +18,8 @@ public:
     CRunHistory() = default;
     virtual ~CRunHistory() = default;
 
-    // Takes ownership of the record; 0 (nothing happens for no record), -1 when it cannot be stored.
-    [[nodiscard]] int Append(std::unique_ptr<CRunRecord> record);
+    // Takes (a share of) the record; 0 (nothing happens for no record), -1 when it cannot be stored.
+    [[nodiscard]] int Append(Record record);
     // After a clear of a large history the freed memory goes back to the system.
     void DeleteAll();
     int GetCount() const;
@@ -38,6 +39,6 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<Record> m_records;
-    CRunRecord::Roster m_lastRoster; // of the newest record: consecutive records share it
-    std::size_t m_bytes = 0;
+    CRunRecord::Roster m_lastRoster;     // of the newest record: consecutive records share it
+    std::atomic<std::size_t> m_bytes{0}; // changed under the lock, read without it
 };

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-CRunRecord::CRunRecord(Roster roster, std::unique_ptr<double[]> states, double time)
+CRunRecord::CRunRecord(Roster roster, std::shared_ptr<const double[]> states, double time)
     : m_roster(std::move(roster)), m_states(std::move(states)), m_time(time),
       m_count(m_roster ? m_roster->GetCount() : 0) {}
 

@@ -20,8 +20,9 @@ public:
     static constexpr int kPotentialEnergy = 9;
 
     // The record of the roster's bodies, in roster order; states holds kValuesPerBody values
-    // per roster body, as StoreState writes them.
-    CRunRecord(Roster roster, std::unique_ptr<double[]> states, double time);
+    // per roster body, as StoreState writes them. They may be a piece of a larger block that
+    // states shares the ownership of.
+    CRunRecord(Roster roster, std::shared_ptr<const double[]> states, double time);
     CRunRecord(const CRunRecord&) = delete;
     CRunRecord& operator=(const CRunRecord&) = delete;
 
@@ -49,7 +50,7 @@ public:
 
 private:
     Roster m_roster;
-    std::unique_ptr<double[]> m_states;
+    std::shared_ptr<const double[]> m_states;
     double m_time = 0.0;
     int m_count = 0;
 };

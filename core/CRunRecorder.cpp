@@ -75,14 +75,15 @@ std::size_t CRunRecorder::DefaultBudget(const std::string& selfCgroup, const std
 }
 
 CRunRecorder::Ticket CRunRecorder::BeginStep() const {
-    std::lock_guard guard(m_lock);
-    return Ticket{m_epoch, m_recording.load() != 0};
+    // Without the lock: a ticket read while SetRecording runs belongs to the recording before or
+    // after it, and Append checks it against the recording again under the lock.
+    return Ticket{m_epoch.load(), m_recording.load() != 0};
 }
 
-std::unique_ptr<double[]> CRunRecorder::Allocate(CRunRecord::Roster& roster,
-                                                 const std::vector<CCelestialBody>& bodies, int count) {
+CRunRecorder::States CRunRecorder::Allocate(CRunRecord::Roster& roster,
+                                            const std::vector<CCelestialBody>& bodies, int count) {
     bool stopped = false;
-    std::unique_ptr<double[]> states;
+    States states;
     try {
         if (!roster) {
             auto made = std::make_shared<CBodyList>();
@@ -102,7 +103,7 @@ std::unique_ptr<double[]> CRunRecorder::Allocate(CRunRecord::Roster& roster,
             const std::size_t budget = m_budget.load();
             // Nothing is allocated for a record the budget has no room for.
             if (held <= budget && needed <= budget - held) {
-                states.reset(new double[static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody]);
+                states = CutStates(count);
             } else {
                 stopped = true;
             }
@@ -116,9 +117,33 @@ std::unique_ptr<double[]> CRunRecorder::Allocate(CRunRecord::Roster& roster,
     return states;
 }
 
-void CRunRecorder::Append(const CRunRecord::Roster& roster, std::unique_ptr<double[]> states, double time,
+CRunRecorder::States CRunRecorder::CutStates(int count) {
+    const std::size_t values = static_cast<std::size_t>(count) * CRunRecord::kValuesPerBody;
+    // Whole cache lines: the record being written never shares one with a record being read.
+    const std::size_t taken = (values + 7) / 8 * 8;
+    if (taken > kBlockValues / 4) {
+        return std::make_shared_for_overwrite<double[]>(values); // a large scene's record is its own block
+    }
+    if (!m_block || m_blockUsed + taken > kBlockValues) {
+        m_block = std::make_shared_for_overwrite<double[]>(kBlockValues);
+        m_blockUsed = 0;
+    }
+    // A share of the block: it lives as long as the last record cut from it.
+    States states(m_block, m_block.get() + m_blockUsed);
+    m_blockUsed += taken;
+    return states;
+}
+
+void CRunRecorder::Append(const CRunRecord::Roster& roster, States states, double time,
                           const Ticket& ticket) {
-    auto record = std::make_unique<CRunRecord>(roster, std::move(states), time);
+    CRunHistory::Record record;
+    try {
+        // The record and its shared handle in one allocation.
+        record = std::make_shared<CRunRecord>(roster, std::move(states), time);
+    } catch (const std::bad_alloc&) {
+        StopForMemory();
+        return;
+    }
     bool refused = false;
     {
         std::lock_guard guard(m_lock);

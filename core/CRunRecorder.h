@@ -42,27 +42,36 @@ public:
     static std::size_t DefaultBudget(const std::string& selfCgroup, const std::string& cgroupRoot);
 
     // ---- The stepping thread.
+    // A record's states as they are written: a piece of a block that the records cut from it share.
+    using States = std::shared_ptr<double[]>;
+    // Values a block holds (64 KiB): the records of a scene of up to a few hundred bodies take
+    // their states from blocks allocated ahead, rather than making an allocation at every step.
+    static constexpr std::size_t kBlockValues = std::size_t{1} << 13;
+
     // Read once, at the start of a step, with the recording it belongs to.
     Ticket BeginStep() const;
     // Storage for the states of a record of the first count of bodies; roster, when empty, is
     // made of them first. None when the budget has no room for it, in which case recording is
     // switched off.
-    std::unique_ptr<double[]> Allocate(CRunRecord::Roster& roster, const std::vector<CCelestialBody>& bodies,
-                                       int count);
+    States Allocate(CRunRecord::Roster& roster, const std::vector<CCelestialBody>& bodies, int count);
     // Appends the step's record, unless recording was switched off or on again since the step's
     // ticket was taken.
-    void Append(const CRunRecord::Roster& roster, std::unique_ptr<double[]> states, double time,
-                const Ticket& ticket);
+    void Append(const CRunRecord::Roster& roster, States states, double time, const Ticket& ticket);
 
 private:
     // Switches recording off (the records are kept) and says why, once.
     void StopForMemory();
+    // The next count bodies' worth of values: from the block under way, or from a new one.
+    States CutStates(int count);
 
     CRunHistory m_history;
-    // Held across SetRecording's changes and a step's reading and appending, so a record of an
-    // earlier recording never lands in a history that was just cleared.
+    // Held across SetRecording's changes and a step's appending, so a record of an earlier
+    // recording never lands in a history that was just cleared.
     mutable std::mutex m_lock;
     std::atomic<int> m_recording{0};
-    unsigned m_epoch = 0; // raised by every SetRecording
+    std::atomic<unsigned> m_epoch{0}; // raised by every SetRecording, under the lock
     std::atomic<std::size_t> m_budget{0};
+    // The stepping thread's: the block records are cut from, and the values of it already cut.
+    std::shared_ptr<double[]> m_block;
+    std::size_t m_blockUsed = 0;
 };

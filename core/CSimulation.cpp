@@ -207,7 +207,7 @@ int CSimulation::DoStep(double dt, CStateBuffer* out) {
 
     CStepTargets targets;
     LoadStep(start, handOff, targets);
-    std::unique_ptr<double[]> states =
+    CRunRecorder::States states =
         ticket.on ? m_recorder.Allocate(m_roster, m_stepBodies, start.count) : nullptr;
     targets.states = states.get();
     const int integrated = Integrate(dt, start, targets);

@@ -30,7 +30,7 @@ std::vector<CCelestialBody> MakeBodies(int count) {
 class CRunRecorderTest : public ::testing::Test {
 protected:
     void RecordStep(double time, const CRunRecorder::Ticket& ticket) {
-        std::unique_ptr<double[]> states = m_recorder.Allocate(m_roster, m_bodies, Count());
+        CRunRecorder::States states = m_recorder.Allocate(m_roster, m_bodies, Count());
         ASSERT_NE(states, nullptr);
         for (int i = 0; i < Count(); ++i) {
             CRunRecord::StoreState(m_bodies[static_cast<std::size_t>(i)],
