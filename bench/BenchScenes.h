@@ -51,7 +51,7 @@ inline void LoadEngine(CSimulation& engine, CIntegrator& integrator, const Clust
     CTimeMeasure step;
     step.SetUnit(CTimeMeasure::kSeconds);
     step.SetValue(scene.timeStep);
-    engine.SetTimeStep(step);
+    BenchRequire(engine.SetTimeStep(step) == 0, "the scene's time step");
     for (CCelestialBody body : scene.bodies) {
         engine.InsertBody(body, body.GetId());
     }

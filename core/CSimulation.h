@@ -136,7 +136,7 @@ public:
     // ---- Settings (any thread; copies under the settings lock).
     CTimeMeasure GetTimeStep() const;
     // 0, or -1 (the old step kept) when the step in seconds is not finite or not above 0.
-    int SetTimeStep(const CTimeMeasure& step);
+    [[nodiscard]] int SetTimeStep(const CTimeMeasure& step);
     CVelocityMeasure GetVelocityScale() const;
     // 0, or -1 (the old scale kept) when the scale fails CMeasure::CheckScale.
     [[nodiscard]] int SetVelocityScale(const CVelocityMeasure& scale);

@@ -119,7 +119,7 @@ TEST(CSimulation, KeepsEachSettingApart) {
     CDistanceMeasure distance;
     distance.SetUnit(CDistanceMeasure::kAstronomicalUnits);
     distance.SetValue(0.005);
-    engine.SetTimeStep(step);
+    EXPECT_EQ(engine.SetTimeStep(step), 0);
     EXPECT_EQ(engine.SetVelocityScale(velocity), 0);
     EXPECT_EQ(engine.SetDistanceScale(distance), 0);
 

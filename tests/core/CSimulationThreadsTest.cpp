@@ -460,7 +460,7 @@ TEST_F(CSimulationThreads, BodiesRearrangedBehindTheEnginesBackGetTheirOwnResult
     CSimulation reference;
     CIntegrator referenceIntegrator;
     reference.SetIntegrator(&referenceIntegrator);
-    reference.SetTimeStep(m_engine.GetTimeStep());
+    ASSERT_EQ(0, reference.SetTimeStep(m_engine.GetTimeStep()));
     for (int i = 0; i < m_engine.GetBodyCount(); ++i) {
         CCelestialBody body;
         ASSERT_EQ(m_engine.GetBody(i, body), 0);
