@@ -316,28 +316,59 @@ unsigned AwaitChange(const std::atomic<unsigned>& value, unsigned old, std::chro
     }
 }
 
-// The synchronisation of one parallel step: per phase a dispenser of chunks and a count of the
-// items done. A thread moves on to the next phase once every item of its phase is done, by
-// whichever threads: one the system has set aside holds nobody up unless it holds a chunk, and
-// a late one finds its phases done and passes through.
+// The synchronisation of one parallel step: per phase a dispenser of chunks for every thread
+// of the team and a count of the items done. Chunk c of a phase belongs to thread c % size, so a
+// thread takes the same tiles every evaluation and finds the partial sums it wrote last time still
+// in its core's cache; a thread out of chunks of its own takes the next thread's that are left.
+// A thread moves on to the next phase once every item of its phase is done, by whichever
+// threads: one the system has set aside holds nobody up unless it holds a chunk (its own are
+// taken by the others), and a late one finds its phases done and passes through.
 class Team {
 public:
     static constexpr int kMaxPhases = CForceKernel::kMaxPhases;
+    // Dispensers per phase: a larger team's threads beyond this many share them.
+    static constexpr int kMaxThreads = 64;
     // Long enough to cover the spread of the ends of a phase on an idle machine.
     static constexpr std::chrono::microseconds kSpinTime{20};
 
-    // Called before any thread starts on a job of phaseCount phases.
-    void Begin(int phaseCount) {
+    // Called before any thread starts on a job of phaseCount phases for size threads.
+    void Begin(int phaseCount, int size) {
+        m_size = std::clamp(size, 1, kMaxThreads);
         for (int k = 0; k < phaseCount; ++k) {
-            m_next[k].value.store(0, std::memory_order_relaxed);
+            for (int t = 0; t < m_size; ++t) {
+                m_next[k][t].value.store(0, std::memory_order_relaxed);
+            }
             m_done[k].value.store(0, std::memory_order_relaxed);
         }
     }
 
-    // The first index of the next chunk of phase; its count or beyond when none is left.
-    // Relaxed: the count of items done publishes the work itself.
-    unsigned Claim(int phase, int chunk) {
-        return m_next[phase].value.fetch_add(static_cast<unsigned>(chunk), std::memory_order_relaxed);
+    // The index of the next chunk of phase (of chunks) for the thread in place self: its own
+    // while they last, then those left of the threads after it, one thread at a time (from is
+    // where the thread has got to, initially 0). chunks or beyond when none is left. Relaxed: the
+    // count of items done publishes the work itself.
+    unsigned Claim(int phase, int self, int& from, unsigned chunks) {
+        const auto size = static_cast<unsigned>(m_size);
+        for (; from < m_size; ++from) {
+            const unsigned owner = (static_cast<unsigned>(self) + static_cast<unsigned>(from)) % size;
+            // Fewer chunks than threads: the threads past them own none.
+            if (owner >= chunks) {
+                continue;
+            }
+            std::atomic<unsigned>& next = m_next[phase][owner].value;
+            // Another thread's dispenser is read before it is taken from: at the end of a phase
+            // most are empty, and a read of one leaves its line shared where an addition would
+            // pull it away from the thread still taking from it.
+            if (from > 0 && owner + next.load(std::memory_order_relaxed) * size >= chunks) {
+                continue;
+            }
+            // Each thread takes from an empty dispenser once at most, so turn cannot wrap.
+            const unsigned turn = next.fetch_add(1, std::memory_order_relaxed);
+            const unsigned chunk = owner + turn * size;
+            if (chunk < chunks) {
+                return chunk;
+            }
+        }
+        return chunks;
     }
 
     void Done(int phase, int items, int count) {
@@ -359,24 +390,29 @@ private:
     struct alignas(64) Counter {
         std::atomic<unsigned> value{0};
     };
-    Counter m_next[kMaxPhases];
+    int m_size = 1;
+    Counter m_next[kMaxPhases][kMaxThreads];
     Counter m_done[kMaxPhases];
 };
 
 // Runs each phase for its items, taking chunks of them as they come free, and waits for the
-// phase to be done before the next. Every team thread runs it; every item runs the same code,
-// so the results do not depend on how the work was shared. Nobody waits for the last phase
-// here: the job ends when every thread that joined it has left, which covers every chunk.
-template <typename Phase> void RunTeamPhases(Team& team, const Phase* phases, int phaseCount) {
+// phase to be done before the next. Every team thread runs it, self being its place in the team;
+// every item runs the same code, so the results do not depend on how the work was shared. Nobody
+// waits for the last phase here: the job ends when every thread that joined it has left, which
+// covers every chunk.
+template <typename Phase> void RunTeamPhases(Team& team, int self, const Phase* phases, int phaseCount) {
     for (int k = 0; k < phaseCount; ++k) {
         const Phase& phase = phases[k];
-        const auto count = static_cast<unsigned>(phase.count);
+        const auto chunks = static_cast<unsigned>((phase.count + phase.chunk - 1) / phase.chunk);
         const bool awaited = k + 1 < phaseCount;
-        for (unsigned first = team.Claim(k, phase.chunk); first < count; first = team.Claim(k, phase.chunk)) {
-            const int last = std::min(static_cast<int>(first) + phase.chunk, phase.count);
-            phase.run(phase, static_cast<int>(first), last);
+        int from = 0;
+        for (unsigned c = team.Claim(k, self, from, chunks); c < chunks;
+             c = team.Claim(k, self, from, chunks)) {
+            const int first = static_cast<int>(c) * phase.chunk;
+            const int last = std::min(first + phase.chunk, phase.count);
+            phase.run(phase, first, last);
             if (awaited) {
-                team.Done(k, last - static_cast<int>(first), phase.count);
+                team.Done(k, last - first, phase.count);
             }
         }
         if (awaited) {
@@ -422,18 +458,19 @@ public:
     Helpers& operator=(const Helpers&) = delete;
 
     int Requested() const { return m_requested; }
-    // Runs job on the calling thread and on every helper that joins in before the calling thread
-    // is done with it; when it returns, every helper that joined is done with it too. A helper
-    // the system keeps waiting thus costs a step at most one wait, and none if it comes late.
+    // Runs job(self) on the calling thread (self 0) and on every helper that joins in before the
+    // calling thread is done with it (self its place, from 1); when it returns, every helper that
+    // joined is done with it too. A helper the system keeps waiting thus costs a step at most one
+    // wait, and none if it comes late.
     template <typename Job> void Run(Job& job) {
-        m_entry = [](void* erased) { (*static_cast<Job*>(erased))(); };
+        m_entry = [](void* erased, int self) { (*static_cast<Job*>(erased))(self); };
         m_job = &job;
         const unsigned epoch = m_posted.load(std::memory_order_relaxed) + 1;
         m_left.store(0, std::memory_order_relaxed);
         m_gate.store(std::uint64_t{epoch} << 32, std::memory_order_release);
         m_posted.store(epoch, std::memory_order_release);
         m_posted.notify_all();
-        job();
+        job(0);
         const std::uint64_t gate = m_gate.fetch_or(kClosed, std::memory_order_acq_rel);
         const auto joined = static_cast<unsigned>(gate & kJoinedMask);
         for (unsigned left = m_left.load(std::memory_order_acquire); left < joined;) {
@@ -453,22 +490,23 @@ private:
             RUVO_OMP(master) {
                 m_size.store(static_cast<unsigned>(omp_get_num_threads()), std::memory_order_release);
             }
-            ServeJobs();
+            ServeJobs(omp_get_thread_num() + 1);
         }
 #else
         std::vector<std::thread> others;
         for (int k = 1; k < m_requested; ++k) {
-            others.emplace_back([this] { ServeJobs(); });
+            others.emplace_back([this, k] { ServeJobs(k + 1); });
         }
         m_size.store(static_cast<unsigned>(m_requested), std::memory_order_release);
-        ServeJobs();
+        ServeJobs(1);
         for (std::thread& other : others) {
             other.join();
         }
 #endif
     }
 
-    void ServeJobs() {
+    // self: the helper's place in the team, 1 .. m_requested (the calling thread is 0).
+    void ServeJobs(int self) {
         if (m_yield) {
             // Only ever lowered, which needs no privilege; the thread ends with this team.
             static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_nice));
@@ -481,7 +519,7 @@ private:
                 return;
             }
             if (Join(seen)) {
-                m_entry(m_job);
+                m_entry(m_job, self);
                 m_left.fetch_add(1, std::memory_order_release);
                 m_left.notify_all();
             }
@@ -503,7 +541,7 @@ private:
     const int m_requested;
     const bool m_yield;
     int m_nice = 0; // set by the driver before any helper starts
-    void (*m_entry)(void*) = nullptr;
+    void (*m_entry)(void*, int) = nullptr;
     void* m_job = nullptr;
     std::atomic<bool> m_quit{false};
     std::atomic<unsigned> m_size{0};  // threads of the team, once known
@@ -792,8 +830,8 @@ void CForceKernel::RunPhaseList(int threads, Phase* phases, int phaseCount) {
             k.helpers.reset();
             k.helpers = std::make_unique<Helpers>(threads - 1);
         }
-        k.team.Begin(phaseCount);
-        auto job = [&] { RunTeamPhases(k.team, phases, phaseCount); };
+        k.team.Begin(phaseCount, threads);
+        auto job = [&](int self) { RunTeamPhases(k.team, self, phases, phaseCount); };
         k.helpers->Run(job);
         return;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -182,6 +183,43 @@ TEST(CForceKernel, PairsThatDoNotPull) {
         EXPECT_DOUBLE_EQ(pulls[1].u, 5e20 / (bodies[1].GetPosition() - bodies[2].GetPosition()).Length());
         EXPECT_DOUBLE_EQ(pulls[2].u,
                          2e20 / 100.0 + 3e20 / (bodies[1].GetPosition() - bodies[2].GetPosition()).Length());
+    }
+}
+
+// Each thread takes its own share of a phase's chunks first and then what is left of the others':
+// every body still runs exactly once in every phase and sees what the phase before wrote for any
+// body, with teams smaller than the chunks, larger than them, and larger than the cores (whose
+// late helpers leave their share to the others), and a pair phase gives the bits of one thread.
+TEST(CForceKernel, EveryBodyOnceInEveryPhaseWhateverTheTeam) {
+    for (int count : {1, 9, 17, 300}) {
+        SCOPED_TRACE(count);
+        const Scene scene(Cluster(count, 7 + count));
+        CForceKernel kernel;
+        const std::vector<Pull> one = KernelPulls(kernel, scene, 1, true);
+        for (int threads : {2, 3, 14, 40, 80}) {
+            SCOPED_TRACE(threads);
+            for (int round = 0; round < 3; ++round) {
+                std::vector<std::atomic<int>> first(count), last(count);
+                std::vector<int> value(count, 0), next(count, -1);
+                const auto write = [&](int i) {
+                    first[i].fetch_add(1);
+                    value[i] = i + 1;
+                };
+                // Reads another body's value, written in the phase before by whichever thread.
+                const auto read = [&](int i) { next[i] = value[(i + 1) % count]; };
+                const auto tally = [&](int i) { last[i].fetch_add(1); };
+                kernel.RunPhases(threads, count, write, read, tally);
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_EQ(first[i].load(), 1) << i;
+                    ASSERT_EQ(last[i].load(), 1) << i;
+                    ASSERT_EQ(next[i], (i + 1) % count + 1) << i;
+                }
+            }
+            const std::vector<Pull> many = KernelPulls(kernel, scene, threads, true);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(SameBits(many[i], one[i])) << i;
+            }
+        }
     }
 }
 
