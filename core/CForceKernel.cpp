@@ -1,28 +1,23 @@
 #include "core/CForceKernel.h"
 
 #include "core/CCelestialBody.h"
+#include "core/CForceHelpers.h"
+#include "core/CForceTeam.h"
 #include "core/CUsableCores.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #ifdef RUVO_HAVE_OPENMP
-#include <omp.h>
 #define RUVO_PRAGMA(text) _Pragma(#text)
 #define RUVO_OMP(text) RUVO_PRAGMA(omp text)
 #else
-// Without OpenMP the inner loop is left to the compiler and the helpers are plain threads.
+// Without OpenMP the inner loop is left to the compiler.
 #define RUVO_OMP(text)
 #endif
 
@@ -291,270 +286,8 @@ Instructions ChooseInstructions() {
     return Instructions::Baseline;
 }
 
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Waits until value differs from old, spinning for up to spin and then sleeping. Returns the
-// new value. Spinning catches the quick hand-offs of an idle machine; sleeping gives the core
-// away on a busy one, where a spinning thread would hold up the very thread it waits for.
-unsigned AwaitChange(const std::atomic<unsigned>& value, unsigned old, std::chrono::microseconds spin) {
-    const auto deadline = std::chrono::steady_clock::now() + spin;
-    for (unsigned k = 1;; ++k) {
-        const unsigned now = value.load(std::memory_order_acquire);
-        if (now != old) {
-            return now;
-        }
-        CpuRelax();
-        if (k % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
-            value.wait(old, std::memory_order_acquire);
-        }
-    }
-}
-
-// The synchronisation of one parallel step: per phase a dispenser of chunks for every thread
-// of the team and a count of the items done. Chunk c of a phase belongs to thread c % size, so a
-// thread takes the same tiles every evaluation and finds the partial sums it wrote last time still
-// in its core's cache; a thread out of chunks of its own takes the next thread's that are left.
-// A thread moves on to the next phase once every item of its phase is done, by whichever
-// threads: one the system has set aside holds nobody up unless it holds a chunk (its own are
-// taken by the others), and a late one finds its phases done and passes through.
-class Team {
-public:
-    static constexpr int kMaxPhases = CForceKernel::kMaxPhases;
-    // Dispensers per phase: a larger team's threads beyond this many share them.
-    static constexpr int kMaxThreads = 64;
-    // Long enough to cover the spread of the ends of a phase on an idle machine.
-    static constexpr std::chrono::microseconds kSpinTime{20};
-
-    // Called before any thread starts on a job of phaseCount phases for size threads.
-    void Begin(int phaseCount, int size) {
-        m_size = std::clamp(size, 1, kMaxThreads);
-        for (int k = 0; k < phaseCount; ++k) {
-            for (int t = 0; t < m_size; ++t) {
-                m_next[k][t].value.store(0, std::memory_order_relaxed);
-            }
-            m_done[k].value.store(0, std::memory_order_relaxed);
-        }
-    }
-
-    // The index of the next chunk of phase (of chunks) for the thread in place self: its own
-    // while they last, then those left of the threads after it, one thread at a time (from is
-    // where the thread has got to, initially 0). chunks or beyond when none is left. Relaxed: the
-    // count of items done publishes the work itself.
-    unsigned Claim(int phase, int self, int& from, unsigned chunks) {
-        const auto size = static_cast<unsigned>(m_size);
-        for (; from < m_size; ++from) {
-            const unsigned owner = (static_cast<unsigned>(self) + static_cast<unsigned>(from)) % size;
-            // Fewer chunks than threads: the threads past them own none.
-            if (owner >= chunks) {
-                continue;
-            }
-            std::atomic<unsigned>& next = m_next[phase][owner].value;
-            // Another thread's dispenser is read before it is taken from: at the end of a phase
-            // most are empty, and a read of one leaves its line shared where an addition would
-            // pull it away from the thread still taking from it.
-            if (from > 0 && owner + next.load(std::memory_order_relaxed) * size >= chunks) {
-                continue;
-            }
-            // Each thread takes from an empty dispenser once at most, so turn cannot wrap.
-            const unsigned turn = next.fetch_add(1, std::memory_order_relaxed);
-            const unsigned chunk = owner + turn * size;
-            if (chunk < chunks) {
-                return chunk;
-            }
-        }
-        return chunks;
-    }
-
-    void Done(int phase, int items, int count) {
-        std::atomic<unsigned>& done = m_done[phase].value;
-        if (done.fetch_add(static_cast<unsigned>(items), std::memory_order_acq_rel) + items ==
-            static_cast<unsigned>(count)) {
-            done.notify_all();
-        }
-    }
-
-    void AwaitPhase(int phase, int count) {
-        const std::atomic<unsigned>& done = m_done[phase].value;
-        for (unsigned now = done.load(std::memory_order_acquire); now < static_cast<unsigned>(count);) {
-            now = AwaitChange(done, now, kSpinTime);
-        }
-    }
-
-private:
-    struct alignas(64) Counter {
-        std::atomic<unsigned> value{0};
-    };
-    int m_size = 1;
-    Counter m_next[kMaxPhases][kMaxThreads];
-    Counter m_done[kMaxPhases];
-};
-
-// Runs each phase for its items, taking chunks of them as they come free, and waits for the
-// phase to be done before the next. Every team thread runs it, self being its place in the team;
-// every item runs the same code, so the results do not depend on how the work was shared. Nobody
-// waits for the last phase here: the job ends when every thread that joined it has left, which
-// covers every chunk.
-template <typename Phase> void RunTeamPhases(Team& team, int self, const Phase* phases, int phaseCount) {
-    for (int k = 0; k < phaseCount; ++k) {
-        const Phase& phase = phases[k];
-        const auto chunks = static_cast<unsigned>((phase.count + phase.chunk - 1) / phase.chunk);
-        const bool awaited = k + 1 < phaseCount;
-        int from = 0;
-        for (unsigned c = team.Claim(k, self, from, chunks); c < chunks;
-             c = team.Claim(k, self, from, chunks)) {
-            const int first = static_cast<int>(c) * phase.chunk;
-            const int last = std::min(first + phase.chunk, phase.count);
-            phase.run(phase, first, last);
-            if (awaited) {
-                team.Done(k, last - first, phase.count);
-            }
-        }
-        if (awaited) {
-            team.AwaitPhase(k, phase.count);
-        }
-    }
-}
-
 // Whether helper threads started from now on run below the threads of the display.
 std::atomic<bool> yieldToDisplay{false};
-
-// Helper threads that stay inside one parallel region from one step to the next and join the
-// calling thread on every step. The runtime's own barriers at the start and end of a region
-// may spin for milliseconds, which on a loaded machine (a display, a build) made a step fifty
-// times slower; between steps our helpers wait with AwaitChange instead, whatever the
-// runtime's wait policy. Without OpenMP the helpers are plain threads running the same loop.
-// Created and used by the integrator's thread of the moment.
-class Helpers {
-public:
-    // Between steps: long enough to span the engine's own work between two steps.
-    static constexpr std::chrono::microseconds kIdleSpin{100};
-
-    explicit Helpers(int requested)
-        : m_requested(requested), m_yield(yieldToDisplay.load(std::memory_order_relaxed)) {
-        m_driver = std::thread([this] { Serve(); });
-        // Every helper is in place, at its priority, before the first job: a job never waits for
-        // one that has not come yet, and none starts one at the wrong priority.
-        for (;;) {
-            const unsigned size = m_size.load(std::memory_order_acquire);
-            if (size != 0 && m_ready.load(std::memory_order_acquire) >= size) {
-                break;
-            }
-            std::this_thread::yield();
-        }
-    }
-    ~Helpers() {
-        m_quit.store(true, std::memory_order_relaxed);
-        m_posted.fetch_add(1, std::memory_order_release);
-        m_posted.notify_all();
-        m_driver.join();
-    }
-    Helpers(const Helpers&) = delete;
-    Helpers& operator=(const Helpers&) = delete;
-
-    int Requested() const { return m_requested; }
-    // Runs job(self) on the calling thread (self 0) and on every helper that joins in before the
-    // calling thread is done with it (self its place, from 1); when it returns, every helper that
-    // joined is done with it too. A helper the system keeps waiting thus costs a step at most one
-    // wait, and none if it comes late.
-    template <typename Job> void Run(Job& job) {
-        m_entry = [](void* erased, int self) { (*static_cast<Job*>(erased))(self); };
-        m_job = &job;
-        const unsigned epoch = m_posted.load(std::memory_order_relaxed) + 1;
-        m_left.store(0, std::memory_order_relaxed);
-        m_gate.store(std::uint64_t{epoch} << 32, std::memory_order_release);
-        m_posted.store(epoch, std::memory_order_release);
-        m_posted.notify_all();
-        job(0);
-        const std::uint64_t gate = m_gate.fetch_or(kClosed, std::memory_order_acq_rel);
-        const auto joined = static_cast<unsigned>(gate & kJoinedMask);
-        for (unsigned left = m_left.load(std::memory_order_acquire); left < joined;) {
-            left = AwaitChange(m_left, left, Team::kSpinTime);
-        }
-    }
-
-private:
-    void Serve() {
-        // The driver starts at its creator's priority; every helper goes the same step below it.
-        errno = 0;
-        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-        m_nice = errno == 0 ? std::min(own + CForceKernel::kYieldNice, 19) : CForceKernel::kYieldNice;
-#ifdef RUVO_HAVE_OPENMP
-        RUVO_OMP(parallel num_threads(m_requested)) {
-            // The runtime may give fewer threads than asked for.
-            RUVO_OMP(master) {
-                m_size.store(static_cast<unsigned>(omp_get_num_threads()), std::memory_order_release);
-            }
-            ServeJobs(omp_get_thread_num() + 1);
-        }
-#else
-        std::vector<std::thread> others;
-        for (int k = 1; k < m_requested; ++k) {
-            others.emplace_back([this, k] { ServeJobs(k + 1); });
-        }
-        m_size.store(static_cast<unsigned>(m_requested), std::memory_order_release);
-        ServeJobs(1);
-        for (std::thread& other : others) {
-            other.join();
-        }
-#endif
-    }
-
-    // self: the helper's place in the team, 1 .. m_requested (the calling thread is 0).
-    void ServeJobs(int self) {
-        if (m_yield) {
-            // Only ever lowered, which needs no privilege; the thread ends with this team.
-            static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_nice));
-        }
-        m_ready.fetch_add(1, std::memory_order_release);
-        unsigned seen = 0;
-        for (;;) {
-            seen = AwaitChange(m_posted, seen, kIdleSpin);
-            if (m_quit.load(std::memory_order_relaxed)) {
-                return;
-            }
-            if (Join(seen)) {
-                m_entry(m_job, self);
-                m_left.fetch_add(1, std::memory_order_release);
-                m_left.notify_all();
-            }
-        }
-    }
-
-    // Counts this thread in on the job under way unless the calling thread has closed it
-    // already; seen becomes that job's epoch, which may be later than the one that woke this
-    // thread. One addition each, so helpers arriving together never retry.
-    bool Join(unsigned& seen) {
-        const std::uint64_t gate = m_gate.fetch_add(1, std::memory_order_acq_rel);
-        if ((gate & kClosed) != 0) {
-            return false;
-        }
-        seen = static_cast<unsigned>(gate >> 32);
-        return true;
-    }
-
-    const int m_requested;
-    const bool m_yield;
-    int m_nice = 0; // set by the driver before any helper starts
-    void (*m_entry)(void*, int) = nullptr;
-    void* m_job = nullptr;
-    std::atomic<bool> m_quit{false};
-    std::atomic<unsigned> m_size{0};  // threads of the team, once known
-    std::atomic<unsigned> m_ready{0}; // threads of the team in place
-    alignas(64) std::atomic<unsigned> m_posted{0};
-    // The epoch of the job under way (high half), whether it is closed, and the helpers that
-    // joined it (low bits).
-    static constexpr std::uint64_t kClosed = std::uint64_t{1} << 31;
-    static constexpr std::uint64_t kJoinedMask = kClosed - 1;
-    alignas(64) std::atomic<std::uint64_t> m_gate{0};
-    alignas(64) std::atomic<unsigned> m_left{0}; // helpers done with the job under way
-    std::thread m_driver;
-};
 
 int TileIndex(int blocks, int first, int second) {
     return first * blocks - first * (first - 1) / 2 + (second - first);
@@ -692,8 +425,8 @@ struct CForceKernel::Impl {
 
     Instructions instructions;
     TileTable tiles;
-    Team team;
-    std::unique_ptr<Helpers> helpers; // created at the first parallel call
+    CForceTeam team;
+    std::unique_ptr<CForceHelpers> helpers; // created at the first parallel call
     int maxThreads = 1;
 };
 
@@ -828,10 +561,11 @@ void CForceKernel::RunPhaseList(int threads, Phase* phases, int phaseCount) {
     if (threads > 1) {
         if (!k.helpers || k.helpers->Requested() != threads - 1) {
             k.helpers.reset();
-            k.helpers = std::make_unique<Helpers>(threads - 1);
+            k.helpers =
+                std::make_unique<CForceHelpers>(threads - 1, yieldToDisplay.load(std::memory_order_relaxed));
         }
         k.team.Begin(phaseCount, threads);
-        auto job = [&](int self) { RunTeamPhases(k.team, self, phases, phaseCount); };
+        auto job = [&](int self) { k.team.RunPhases(self, phases, phaseCount); };
         k.helpers->Run(job);
         return;
     }
