@@ -296,7 +296,7 @@ struct CGaussRadauIntegrator::Work {
                 s2 += snap * snap;
             }
             const double below = j2 + std::sqrt(a2 * s2);
-            if (std::isnan(below) || std::isnan(a2)) {
+            if (std::isnan(below)) { // a NaN anywhere in the body's terms
                 return std::numeric_limits<double>::quiet_NaN();
             }
             if (below > 0.0) {
@@ -398,12 +398,13 @@ struct CGaussRadauIntegrator::Work {
     // from far larger terms, but a body whose pull happens to vanish for a moment has a tau near
     // zero. Each estimate is sound where the other fails.
     double WantedLength(double length, int count) const {
-        const double error = largestOfB6 / largestOfA;
-        const double time = ShortestTimeOverLength(count);
         double wanted = length / kSafety;
         if (!(largestOfA > 0.0)) {
-            // Nothing pulls (a lone body, or bodies out of each other's reach): any size will do.
-        } else if (std::isnan(error) || std::isnan(time)) {
+            return wanted; // nothing pulls (a lone body, or bodies out of each other's reach)
+        }
+        const double error = largestOfB6 / largestOfA;
+        const double time = ShortestTimeOverLength(count);
+        if (std::isnan(error) || std::isnan(time)) {
             wanted = length * kSafety * kSafety; // the expansion failed: try much shorter
         } else if (error > 0.0) {
             const double byLastTerm = length * std::pow(kTolerance / error, 1.0 / 7.0);
