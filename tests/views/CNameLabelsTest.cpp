@@ -5,6 +5,8 @@
 #include "support/CountingHost.h"
 #include "views/CViewSimulation2d.h"
 
+#include "View2dTestSupport.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -76,23 +78,8 @@ TEST(CNameLabels, ANameStartsPastTheBodysEdgeInItsColour) {
     EXPECT_GT(blue, 10);
 }
 
-class View2dNamesTest : public ::testing::Test {
+class View2dNamesTest : public View2dFixture {
 protected:
-    void SetUp() override {
-        m_doc = std::make_unique<CRuvo01Doc>();
-        m_doc->SetHost(&m_host);
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(400, 300);
-        m_view = std::make_unique<CViewSimulation2d>(m_doc.get(), m_window.get());
-        m_view->setGeometry(0, 0, 400, 300);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void TearDown() override {
-        m_view.reset();
-        m_window.reset();
-        m_doc.reset();
-    }
     // Body name in colour at plane point (x, y) of the new document's scale.
     int Insert(const char* name, int colour, double x, double y) {
         const double metresPerPixel = m_doc->GetDistanceScaleSI();
@@ -104,11 +91,6 @@ protected:
         body.SetPosition(CVector3(x * metresPerPixel, 0.0, y * metresPerPixel));
         return m_doc->InsertBody(body);
     }
-
-    CountingHost m_host;
-    std::unique_ptr<CRuvo01Doc> m_doc;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<CViewSimulation2d> m_view;
 };
 
 // Reddish and bluish pixels in the rectangle.

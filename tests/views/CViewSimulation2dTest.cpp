@@ -8,6 +8,8 @@
 #include "support/RecordingSink.h"
 #include "views/CScaleText.h"
 
+#include "View2dTestSupport.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QMouseEvent>
@@ -55,30 +57,8 @@ CVector3 AtPlane(double x, double y) {
     return CVector3(x * kMetresPerPixel, 0.0, y * kMetresPerPixel);
 }
 
-class View2dTest : public ::testing::Test {
+class View2dTest : public View2dFixture {
 protected:
-    void SetUp() override { Build(); }
-    void TearDown() override { Destroy(); }
-
-    // A shown window holding the view, as the main frame holds it: a visible child gets its
-    // resize events at once.
-    void Build() {
-        Destroy();
-        m_doc = std::make_unique<CRuvo01Doc>();
-        m_doc->SetHost(&m_host);
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(400, 300);
-        m_view = std::make_unique<CViewSimulation2d>(m_doc.get(), m_window.get());
-        m_view->setGeometry(0, 0, 400, 300);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ASSERT_EQ(m_view->size(), QSize(400, 300));
-    }
-    void Destroy() {
-        m_view.reset();
-        m_window.reset();
-        m_doc.reset();
-    }
     void Resize(int w, int h) {
         m_window->resize(w, h);
         m_view->resize(w, h);
@@ -106,10 +86,6 @@ protected:
     }
 
     RecordingSink m_sink;
-    CountingHost m_host;
-    std::unique_ptr<CRuvo01Doc> m_doc;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<CViewSimulation2d> m_view;
 };
 
 // ---- Mapping.
