@@ -36,9 +36,11 @@ constexpr long kParallelPairs = 8000;
 constexpr long kPairsPerThread = 1300;
 
 // Tiles of bodies: wide enough that the inner loop runs in full vectors and the work of a row
-// outweighs its set-up, narrow enough that a thousand bodies make over a hundred tiles to share
-// out. A multiple of 8, from the body count only.
-constexpr int kLargestBlock = 64;
+// outweighs its set-up, and no more than about eight blocks, since every tile's partial sums
+// travel to the thread that adds up its blocks: a thousand bodies in 36 tiles of 128 took a
+// sixth less time on 8 and 14 threads than in 136 tiles of 64, and 4 % less on one. A multiple
+// of 8, from the body count only.
+constexpr int kLargestBlock = 128;
 int BlockFor(int count) {
     const int wanted = ((count + 7) / 8 + 7) / 8 * 8;
     return std::clamp(wanted, 32, kLargestBlock);
