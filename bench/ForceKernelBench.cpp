@@ -52,7 +52,7 @@ void ForceSizes(benchmark::internal::Benchmark* b) {
         }
     }
     // The automatic count (0) beside every fixed count it could have chosen.
-    for (int count : {50, 100, 150, 300, 1000}) {
+    for (int count : {50, 100, 150, 300, 450, 600, 1000}) {
         for (int threads : {1, 2, 3, 4, 6, 8, 12, bench::AllThreads(), 0}) {
             b->Args({count, threads, -1});
         }

@@ -30,8 +30,8 @@ constexpr int kChunk = CForceKernel::kChunk;
 
 // The automatic count: one thread below kParallelPairs pairs an evaluation (about 125 bodies),
 // where waking a team and its barriers cost more than the few microseconds of pairs they share;
-// above, a thread for every kPairsPerThread pairs, which at 150 bodies already takes about the
-// count that measured fastest (8 of 15 cores) and from 300 bodies every core there is.
+// above, a thread for every kPairsPerThread pairs (every half as many where rows take each pair
+// twice), which from 150 bodies takes every core there is but one on a machine of 15.
 constexpr long kParallelPairs = 8000;
 constexpr long kPairsPerThread = 1300;
 
@@ -44,6 +44,27 @@ constexpr int kLargestBlock = 128;
 int BlockFor(int count) {
     const int wanted = ((count + 7) / 8 + 7) / 8 * 8;
     return std::clamp(wanted, 32, kLargestBlock);
+}
+
+// From where the automatic count starts to share the work (kParallelPairs) up to kRowsBelow
+// bodies, each body takes every pair from its own side, in rows of kRowBodies: twice the pairs
+// of the tiles, but no partial sums to carry between cores and add up, and many small rows to
+// share. On a team that made an RK4 step of 150 bodies 1.3 times faster than the tiles, and of
+// 300 bodies 1.2 times, though on one thread 1.25 and 1.4 times slower; from about 500 bodies
+// the tiles are faster on any team. A choice by the body count alone, so the sums stay the same
+// whatever the threads.
+constexpr int kRowsBelow = 480;
+constexpr int kRowBodies = 8;
+bool RowsFor(int count) {
+    return static_cast<long>(count) * (count - 1) / 2 >= kParallelPairs && count < kRowsBelow;
+}
+// The pieces of work of an evaluation of count bodies: rows, or the tiles of the triangle.
+int TilesFor(int count) {
+    if (RowsFor(count)) {
+        return (count + kRowBodies - 1) / kRowBodies;
+    }
+    const int blocks = (count + BlockFor(count) - 1) / BlockFor(count);
+    return blocks * (blocks + 1) / 2;
 }
 
 // The pairs (i, j), i in [i0, i1), j in [j0, j1) (j > i in a tile of the diagonal), each taken
@@ -131,14 +152,15 @@ template <bool kWithPotential, bool kCheckIds>
     }
 }
 
-// The lone tile of a few bodies [i0, i1) (j0 = i0, j1 = i1), every body over every source: rows
-// of a handful of pairs each would spend more on summing a vector's lanes than on the pairs.
-// Sources are taken one at a time for all bodies at once, so no lanes are summed, and each
-// body's sum runs over the sources in index order. The body meets itself at distance 0, which
-// the distance test drops. col stays 0.
+// Bodies [i0, i1) over every source of [j0, j1), each pair from both sides: the lone tile of a
+// few bodies, whose rows of a handful of pairs would spend more on summing a vector's lanes than
+// on the pairs, and the rows of a scene of a few hundred (see kRowsBelow). Sources are taken one
+// at a time for all bodies at once, so no lanes are summed, and each body's sum runs over the
+// sources in index order. A body meets itself at distance 0, which the distance test drops. The
+// sums go to row (four arrays of stride elements, body i at [i - i0]).
 template <bool kWithPotential, bool kCheckIds>
-[[gnu::always_inline]] inline void SquareTileBody(const Sources& s, int i0, int i1, double* row, double* col,
-                                                  int stride) {
+[[gnu::always_inline]] inline void SquareTileBody(const Sources& s, int i0, int i1, int j0, int j1,
+                                                  double* row, int stride) {
     const double* sx = s.x;
     const double* sy = s.y;
     const double* sz = s.z;
@@ -152,12 +174,8 @@ template <bool kWithPotential, bool kCheckIds>
         py[i] = 0.0;
         pz[i] = 0.0;
         pu[i] = 0.0;
-        col[i - i0] = 0.0;
-        col[stride + i - i0] = 0.0;
-        col[2 * stride + i - i0] = 0.0;
-        col[3 * stride + i - i0] = 0.0;
     }
-    for (int j = i0; j < i1; ++j) {
+    for (int j = j0; j < j1; ++j) {
         const double xj = sx[j];
         const double yj = sy[j];
         const double zj = sz[j];
@@ -191,7 +209,7 @@ template <bool kWithPotential, bool kCheckIds, bool kSquare>
 [[gnu::always_inline]] inline void AnyTileBody(const Sources& s, int i0, int i1, int j0, int j1,
                                                bool diagonal, double* row, double* col, int stride) {
     if constexpr (kSquare) {
-        SquareTileBody<kWithPotential, kCheckIds>(s, i0, i1, row, col, stride);
+        SquareTileBody<kWithPotential, kCheckIds>(s, i0, i1, j0, j1, row, stride);
     } else {
         PairTileBody<kWithPotential, kCheckIds>(s, i0, i1, j0, j1, diagonal, row, col, stride);
     }
@@ -312,18 +330,26 @@ struct CForceKernel::Impl {
             return;
         }
         layoutCount = count;
-        block = BlockFor(count);
+        rows = RowsFor(count);
+        block = rows ? kRowBodies : BlockFor(count);
         blocks = (count + block - 1) / block;
         order.clear();
-        for (int gap = 1; gap < blocks; ++gap) {
+        if (rows) {
+            // Row b is bodies [b * block, (b + 1) * block) over every source.
+            for (int b = 0; b < blocks; ++b) {
+                order.emplace_back(b, b);
+            }
+        }
+        for (int gap = 1; !rows && gap < blocks; ++gap) {
             for (int first = 0; first + gap < blocks; ++first) {
                 order.emplace_back(first, first + gap);
             }
         }
-        for (int first = 0; first < blocks; ++first) {
+        for (int first = 0; !rows && first < blocks; ++first) {
             order.emplace_back(first, first);
         }
-        partial = LineAligned(partialStorage, order.size() * 8 * static_cast<std::size_t>(block));
+        partial =
+            rows ? nullptr : LineAligned(partialStorage, order.size() * 8 * static_cast<std::size_t>(block));
         // A block has a tile with every block, its own included: blocks tiles per call.
         for (auto& slot : finished) {
             for (Finished& count : slot) {
@@ -357,6 +383,12 @@ struct CForceKernel::Impl {
         const int j0 = second * block;
         const int count = p.sources.count;
         const bool ids = blockNamesake[first] != 0 || blockNamesake[second] != 0;
+        if (rows) {
+            // A row's sums are whole at once: straight into sums.
+            tiles.f[1][p.withPotential ? 1 : 0][ids ? 1 : 0](p.sources, i0, std::min(i0 + block, count), 0,
+                                                             count, false, sums + i0, nullptr, sumStride);
+            return;
+        }
         const int tile = TileIndex(blocks, first, second);
         tiles.f[blocks == 1 ? 1 : 0][p.withPotential ? 1 : 0][ids ? 1 : 0](
             p.sources, i0, std::min(i0 + block, count), j0, std::min(j0 + block, count), first == second,
@@ -388,7 +420,10 @@ struct CForceKernel::Impl {
             } else if (other == b) {
                 const int tile = TileIndex(blocks, b, b);
                 add(Part(tile, 0));
-                add(Part(tile, 1));
+                // The lone tile of a few bodies sums every pair into its row part.
+                if (blocks > 1) {
+                    add(Part(tile, 1));
+                }
             } else {
                 add(Part(TileIndex(blocks, b, other), 0));
             }
@@ -406,6 +441,7 @@ struct CForceKernel::Impl {
     std::vector<unsigned char> namesake = std::vector<unsigned char>(kCapacity);
 
     int layoutCount = -1;
+    bool rows = false; // rows of bodies over every source instead of tiles
     int block = 16;
     int blocks = 0;
     std::vector<std::pair<int, int>> order;
@@ -491,6 +527,10 @@ void CForceKernel::RunTiles(const Phase& phase, int first, int last) {
     const int count = p.sources.count;
     for (int t = first; t < last; ++t) {
         k.RunTile(p, t);
+        if (k.rows) {
+            p.then(p.thenArg, t * k.block, std::min((t + 1) * k.block, count));
+            continue;
+        }
         const auto [a, b] = k.order[t];
         for (const int block : {a, b}) {
             const std::uint64_t before = finished[block].value.fetch_add(1, std::memory_order_acq_rel);
@@ -518,8 +558,7 @@ CForceKernel::Pull CForceKernel::Pulled(int i, bool withPotential) const {
 
 int CForceKernel::ThreadsFor(int count, int requested) const {
     // Never more threads than tiles to share, nor than the cores but one.
-    const int blocks = (count + BlockFor(count) - 1) / BlockFor(count);
-    const int limit = std::max(1, std::min(m_impl->maxThreads, blocks * (blocks + 1) / 2));
+    const int limit = std::max(1, std::min(m_impl->maxThreads, TilesFor(count)));
     if (requested > 0) {
         return std::min(requested, limit);
     }
@@ -527,7 +566,9 @@ int CForceKernel::ThreadsFor(int count, int requested) const {
     if (pairs < kParallelPairs) {
         return 1;
     }
-    return static_cast<int>(std::clamp<long>(pairs / kPairsPerThread, 1, limit));
+    // Rows take each pair twice: a thread for half as many.
+    const long perThread = RowsFor(count) ? kPairsPerThread / 2 : kPairsPerThread;
+    return static_cast<int>(std::clamp<long>(pairs / perThread, 1, limit));
 }
 
 void CForceKernel::SetYieldToDisplay(bool yield) {

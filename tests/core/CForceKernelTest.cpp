@@ -109,9 +109,9 @@ std::vector<CCelestialBody> Cluster(int count, unsigned seed) {
 
 // Each pair taken once gives every body the sum the plain loop gives, up to the order of the
 // additions, on every instruction set the processor has; and bit for bit the same sums whatever
-// the number of threads, in scenes of one tile and of many.
+// the number of threads, in scenes of one tile, of rows and of many tiles.
 TEST(CForceKernel, PairsTakenOnceAgreeWithThePlainLoopWhateverTheThreads) {
-    for (int count : {1, 2, 10, 17, 150, 300, 1000}) {
+    for (int count : {1, 2, 10, 17, 150, 300, 600, 1000}) {
         SCOPED_TRACE(count);
         const Scene scene(Cluster(count, 40 + count));
         const std::vector<Pull> plain = PlainPulls(scene);
