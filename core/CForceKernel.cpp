@@ -40,14 +40,17 @@ constexpr long kPairsPerThread = 1300;
 // travel to the thread that adds up its blocks: a thousand bodies in 36 tiles of 128 took a
 // sixth less time on 8 and 14 threads than in 136 tiles of 64, and 4 % less on one. A multiple
 // of 8, from the body count only.
+constexpr int kSmallestBlock = 32;
 constexpr int kLargestBlock = 128;
 int BlockFor(int count) {
     const int wanted = ((count + 7) / 8 + 7) / 8 * 8;
-    return std::clamp(wanted, 32, kLargestBlock);
+    return std::clamp(wanted, kSmallestBlock, kLargestBlock);
 }
 
-// From where the automatic count starts to share the work (kParallelPairs) up to kRowsBelow
-// bodies, each body takes every pair from its own side, in rows of kRowBodies: twice the pairs
+// A scene of no more than a block is one row of every body: a tile of a handful of pairs a row
+// would spend more on summing a vector's lanes than on the pairs. From where the automatic count
+// starts to share the work (kParallelPairs) up to kRowsBelow bodies, too, each body takes every
+// pair from its own side, in rows of kRowBodies: twice the pairs
 // of the tiles, but no partial sums to carry between cores and add up, and many small rows to
 // share. On a team that made an RK4 step of 150 bodies 1.3 times faster than the tiles, and of
 // 300 bodies 1.2 times, though on one thread 1.25 and 1.4 times slower; from about 500 bodies
@@ -56,12 +59,16 @@ int BlockFor(int count) {
 constexpr int kRowsBelow = 480;
 constexpr int kRowBodies = 8;
 bool RowsFor(int count) {
-    return static_cast<long>(count) * (count - 1) / 2 >= kParallelPairs && count < kRowsBelow;
+    return count <= kSmallestBlock ||
+           (static_cast<long>(count) * (count - 1) / 2 >= kParallelPairs && count < kRowsBelow);
+}
+int RowBodies(int count) {
+    return count <= kSmallestBlock ? std::max(count, 1) : kRowBodies;
 }
 // The pieces of work of an evaluation of count bodies: rows, or the tiles of the triangle.
 int TilesFor(int count) {
     if (RowsFor(count)) {
-        return (count + kRowBodies - 1) / kRowBodies;
+        return (count + RowBodies(count) - 1) / RowBodies(count);
     }
     const int blocks = (count + BlockFor(count) - 1) / BlockFor(count);
     return blocks * (blocks + 1) / 2;
@@ -152,9 +159,8 @@ template <bool kWithPotential, bool kCheckIds>
     }
 }
 
-// Bodies [i0, i1) over every source of [j0, j1), each pair from both sides: the lone tile of a
-// few bodies, whose rows of a handful of pairs would spend more on summing a vector's lanes than
-// on the pairs, and the rows of a scene of a few hundred (see kRowsBelow). Sources are taken one
+// Bodies [i0, i1) over every source of [j0, j1), each pair from both sides: the rows of a scene
+// of a few bodies or of a few hundred (see kRowsBelow). Sources are taken one
 // at a time for all bodies at once, so no lanes are summed, and each body's sum runs over the
 // sources in index order. A body meets itself at distance 0, which the distance test drops. The
 // sums go to row (four arrays of stride elements, body i at [i - i0]).
@@ -331,7 +337,7 @@ struct CForceKernel::Impl {
         }
         layoutCount = count;
         rows = RowsFor(count);
-        block = rows ? kRowBodies : BlockFor(count);
+        block = rows ? RowBodies(count) : BlockFor(count);
         blocks = (count + block - 1) / block;
         order.clear();
         if (rows) {
@@ -390,9 +396,9 @@ struct CForceKernel::Impl {
             return;
         }
         const int tile = TileIndex(blocks, first, second);
-        tiles.f[blocks == 1 ? 1 : 0][p.withPotential ? 1 : 0][ids ? 1 : 0](
-            p.sources, i0, std::min(i0 + block, count), j0, std::min(j0 + block, count), first == second,
-            Part(tile, 0), Part(tile, 1), block);
+        tiles.f[0][p.withPotential ? 1 : 0][ids ? 1 : 0](p.sources, i0, std::min(i0 + block, count), j0,
+                                                         std::min(j0 + block, count), first == second,
+                                                         Part(tile, 0), Part(tile, 1), block);
     }
 
     // Block b's sums: its tiles' partial sums added in tile order, one tile after another for
@@ -420,10 +426,7 @@ struct CForceKernel::Impl {
             } else if (other == b) {
                 const int tile = TileIndex(blocks, b, b);
                 add(Part(tile, 0));
-                // The lone tile of a few bodies sums every pair into its row part.
-                if (blocks > 1) {
-                    add(Part(tile, 1));
-                }
+                add(Part(tile, 1));
             } else {
                 add(Part(TileIndex(blocks, b, other), 0));
             }

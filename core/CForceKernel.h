@@ -10,8 +10,8 @@ class CCelestialBody;
 // the sums. Work is given as phases, each run for every body before the next starts, so an
 // integrator fuses its own per-body updates into the force work. Used by one thread at a time
 // (whichever thread owns the integrator that owns the kernel); results never depend on the
-// thread count, since every pair is taken in a tile fixed by the body count alone and every
-// body's partial sums are added in the same order.
+// thread count, since every pair is taken in a row or a tile fixed by the body count alone and
+// every body's partial sums are added in the same order.
 class CForceKernel {
 public:
     static constexpr int kCapacity = 1000;
@@ -43,9 +43,9 @@ public:
     // The instructions the pair loop runs on; one is chosen per kernel from the processor.
     enum class Instructions { Baseline, Wide, WideFused };
 
-    // A phase of RunPhases that takes every pair of sources once, in fixed tiles of the pair
-    // triangle, and then runs its follow-up for every body, a block of bodies as soon as the
-    // block's tiles are done; the follow-up reads each body's sums with Pulled. Made by Pairs.
+    // A phase of RunPhases that takes every pair of sources, in rows or tiles fixed by the body
+    // count, and then runs its follow-up for every body, a row or block of bodies as soon as its
+    // pairs are done; the follow-up reads each body's sums with Pulled. Made by Pairs.
     struct PairPhase {
         CForceKernel* kernel;
         Sources sources;

@@ -109,7 +109,7 @@ std::vector<CCelestialBody> Cluster(int count, unsigned seed) {
 
 // Each pair taken once gives every body the sum the plain loop gives, up to the order of the
 // additions, on every instruction set the processor has; and bit for bit the same sums whatever
-// the number of threads, in scenes of one tile, of rows and of many tiles.
+// the number of threads, in scenes of one row, of many rows and of many tiles.
 TEST(CForceKernel, PairsTakenOnceAgreeWithThePlainLoopWhateverTheThreads) {
     for (int count : {1, 2, 10, 17, 150, 300, 600, 1000}) {
         SCOPED_TRACE(count);
@@ -224,7 +224,7 @@ TEST(CForceKernel, EveryBodyOnceInEveryPhaseWhateverTheTeam) {
 }
 
 // A thread count asked for is honoured from a few tiles of pairs up, as far as the cores allow;
-// ten bodies make one tile, which one thread takes. The automatic count starts at one thread for
+// ten bodies make one row, which one thread takes. The automatic count starts at one thread for
 // a handful of bodies, grows with the pairs and stays within the cores this process may use, one
 // left over.
 TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
