@@ -50,12 +50,11 @@ int BlockFor(int count) {
 // A scene of no more than a block is one row of every body: a tile of a handful of pairs a row
 // would spend more on summing a vector's lanes than on the pairs. From where the automatic count
 // starts to share the work (kParallelPairs) up to kRowsBelow bodies, too, each body takes every
-// pair from its own side, in rows of kRowBodies: twice the pairs
-// of the tiles, but no partial sums to carry between cores and add up, and many small rows to
-// share. On a team that made an RK4 step of 150 bodies 1.3 times faster than the tiles, and of
-// 300 bodies 1.2 times, though on one thread 1.25 and 1.4 times slower; from about 500 bodies
-// the tiles are faster on any team. A choice by the body count alone, so the sums stay the same
-// whatever the threads.
+// pair from its own side, in rows of kRowBodies: twice the pairs of the tiles, but no partial
+// sums to carry between cores and add up, and many small rows to share. On a team that made an RK4 step of
+// 150 bodies 1.3 times faster than the tiles, and of 300 bodies 1.2 times, though on one thread 1.25 and 1.4
+// times slower; from about 500 bodies the tiles are faster on any team. A choice by the body count alone, so
+// the sums stay the same whatever the threads.
 constexpr int kRowsBelow = 480;
 constexpr int kRowBodies = 8;
 bool RowsFor(int count) {
@@ -160,13 +159,13 @@ template <bool kWithPotential, bool kCheckIds>
 }
 
 // Bodies [i0, i1) over every source of [j0, j1), each pair from both sides: the rows of a scene
-// of a few bodies or of a few hundred (see kRowsBelow). Sources are taken one
-// at a time for all bodies at once, so no lanes are summed, and each body's sum runs over the
-// sources in index order. A body meets itself at distance 0, which the distance test drops. The
+// of a few bodies or of a few hundred (see RowsFor). Sources are taken one at a time for all
+// bodies at once, so no lanes are summed, and each body's sum runs over the sources in index
+// order. A body meets itself at distance 0, which the distance test drops. The
 // sums go to row (four arrays of stride elements, body i at [i - i0]).
 template <bool kWithPotential, bool kCheckIds>
-[[gnu::always_inline]] inline void SquareTileBody(const Sources& s, int i0, int i1, int j0, int j1,
-                                                  double* row, int stride) {
+[[gnu::always_inline]] inline void RowBody(const Sources& s, int i0, int i1, int j0, int j1, double* row,
+                                           int stride) {
     const double* sx = s.x;
     const double* sy = s.y;
     const double* sz = s.z;
@@ -210,12 +209,12 @@ template <bool kWithPotential, bool kCheckIds>
     }
 }
 
-// The tile loop or, with kSquare, the square one.
-template <bool kWithPotential, bool kCheckIds, bool kSquare>
+// The tile loop or, with kRows, the row one.
+template <bool kWithPotential, bool kCheckIds, bool kRows>
 [[gnu::always_inline]] inline void AnyTileBody(const Sources& s, int i0, int i1, int j0, int j1,
                                                bool diagonal, double* row, double* col, int stride) {
-    if constexpr (kSquare) {
-        SquareTileBody<kWithPotential, kCheckIds>(s, i0, i1, j0, j1, row, stride);
+    if constexpr (kRows) {
+        RowBody<kWithPotential, kCheckIds>(s, i0, i1, j0, j1, row, stride);
     } else {
         PairTileBody<kWithPotential, kCheckIds>(s, i0, i1, j0, j1, diagonal, row, col, stride);
     }
@@ -228,30 +227,30 @@ template <bool kWithPotential, bool kCheckIds, bool kSquare>
 // is what makes a step bit-identical whatever the thread count.
 using TileFunction = void (*)(const Sources&, int, int, int, int, bool, double*, double*, int);
 
-template <bool kWithPotential, bool kCheckIds, bool kSquare>
+template <bool kWithPotential, bool kCheckIds, bool kRows>
 [[gnu::noinline]] void PairTile(const Sources& s, int i0, int i1, int j0, int j1, bool diagonal, double* row,
                                 double* col, int stride) {
-    AnyTileBody<kWithPotential, kCheckIds, kSquare>(s, i0, i1, j0, j1, diagonal, row, col, stride);
+    AnyTileBody<kWithPotential, kCheckIds, kRows>(s, i0, i1, j0, j1, diagonal, row, col, stride);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RUVO_WIDE_TILES 1
-template <bool kWithPotential, bool kCheckIds, bool kSquare>
+template <bool kWithPotential, bool kCheckIds, bool kRows>
 [[gnu::noinline, gnu::target("avx2")]] void PairTileWide(const Sources& s, int i0, int i1, int j0, int j1,
                                                          bool diagonal, double* row, double* col,
                                                          int stride) {
-    AnyTileBody<kWithPotential, kCheckIds, kSquare>(s, i0, i1, j0, j1, diagonal, row, col, stride);
+    AnyTileBody<kWithPotential, kCheckIds, kRows>(s, i0, i1, j0, j1, diagonal, row, col, stride);
 }
 
-template <bool kWithPotential, bool kCheckIds, bool kSquare>
+template <bool kWithPotential, bool kCheckIds, bool kRows>
 [[gnu::noinline, gnu::target("avx2,fma")]] void PairTileFused(const Sources& s, int i0, int i1, int j0,
                                                               int j1, bool diagonal, double* row, double* col,
                                                               int stride) {
-    AnyTileBody<kWithPotential, kCheckIds, kSquare>(s, i0, i1, j0, j1, diagonal, row, col, stride);
+    AnyTileBody<kWithPotential, kCheckIds, kRows>(s, i0, i1, j0, j1, diagonal, row, col, stride);
 }
 #endif
 
-// The variants [square][with potential][check ids] of one instruction set.
+// The variants [rows][with potential][check ids] of one instruction set.
 struct TileTable {
     TileFunction f[2][2][2];
 };
@@ -327,10 +326,10 @@ struct CForceKernel::Impl {
         outliers.reserve(kCapacity);
     }
 
-    // The tiles of count bodies: blocks of block bodies, tile (I, J) for I <= J, handed out
-    // off the diagonal first (the diagonal's are half the work, which evens out the ends of the
-    // threads) and stored by TileIndex, each with a row and a column part of four arrays of block
-    // elements.
+    // The work of count bodies: rows of block bodies, each over every source and summed in
+    // place; or blocks of block bodies, tile (I, J) for I <= J, handed out off the diagonal first
+    // (the diagonal's are half the work, which evens out the ends of the threads) and stored by
+    // TileIndex, each with a row and a column part of four arrays of block elements.
     void Layout(int count) {
         if (count == layoutCount) {
             return;
@@ -340,18 +339,13 @@ struct CForceKernel::Impl {
         block = rows ? RowBodies(count) : BlockFor(count);
         blocks = (count + block - 1) / block;
         order.clear();
-        if (rows) {
-            // Row b is bodies [b * block, (b + 1) * block) over every source.
-            for (int b = 0; b < blocks; ++b) {
-                order.emplace_back(b, b);
-            }
-        }
         for (int gap = 1; !rows && gap < blocks; ++gap) {
             for (int first = 0; first + gap < blocks; ++first) {
                 order.emplace_back(first, first + gap);
             }
         }
-        for (int first = 0; !rows && first < blocks; ++first) {
+        // The diagonal, or row b: bodies [b * block, (b + 1) * block).
+        for (int first = 0; first < blocks; ++first) {
             order.emplace_back(first, first);
         }
         partial =
