@@ -151,10 +151,10 @@ void CMainFrame::ConnectCommands() {
     on(Id::ToolPan, [this] { ForwardToSimulationView(&CRuvo01View::OnToolPan); });
     on(Id::ViewFitToWindow, [this] { ForwardToSimulationView(&CRuvo01View::OnFitToWindow); });
     for (const CCommandTable::Speed& speed : CCommandTable::Speeds()) {
-        on(speed.id, [this, rate = speed.stepsPerSecond] { SetStepRate(rate); });
+        on(speed.id, [this, rate = speed.stepsPerSecond] { m_options.SetStepRate(rate); });
     }
-    on(Id::SpeedFaster, [this] { ChangeSpeed(1); });
-    on(Id::SpeedSlower, [this] { ChangeSpeed(-1); });
+    on(Id::SpeedFaster, [this] { m_options.ChangeSpeed(1); });
+    on(Id::SpeedSlower, [this] { m_options.ChangeSpeed(-1); });
     on(Id::FrameworkNew, [this] { m_files.NewSettings(); });
     on(Id::NextPane, [this] { m_panes.MoveFocus(); });
     on(Id::PreviousPane, [this] { m_panes.MoveFocus(); });
@@ -240,7 +240,7 @@ void CMainFrame::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("statusBar"));
     m_status.Create(bar);
     m_options.GroupSpeeds(this);
-    SetStepRate(m_doc->GetSimulation().GetStepRate());
+    m_options.SetStepRate(m_doc->GetSimulation().GetStepRate());
 }
 
 void CMainFrame::CreateClientArea() {
@@ -291,7 +291,12 @@ QSplitter* CMainFrame::GetSplitter() const {
 // ---- Status bar.
 
 void CMainFrame::RefreshStatusBar() {
-    m_status.ShowMerges(*m_doc);
+    // The engine's merges since the last look, told to the windows first: a merge may have
+    // taken the active body away.
+    const std::vector<CSimulation::MergeEvent> merges = m_doc->SettleMerges();
+    if (!merges.empty()) {
+        m_status.ShowMerge(QString::fromStdString(CSimulation::MergeMessage(merges.back())));
+    }
     m_status.ShowBodyAndFrame(*m_doc);
     RefreshTimePane();
     m_status.ShowDrift(*m_doc);
@@ -516,14 +521,6 @@ void CMainFrame::OnStepOnce() {
 
 void CMainFrame::OnRecord() {
     m_doc->GetSimulation().SetRecording(m_actions.at(CCommandId::Record)->isChecked() ? 1 : 0);
-}
-
-void CMainFrame::SetStepRate(double stepsPerSecond) {
-    m_options.SetStepRate(stepsPerSecond);
-}
-
-void CMainFrame::ChangeSpeed(int steps) {
-    m_options.ChangeSpeed(steps);
 }
 
 void CMainFrame::OnRunEndedByItself() {

@@ -174,11 +174,6 @@ public:
     void OnStop();
     void OnStepOnce();
     void OnRecord(); // after the record action has toggled itself
-    // The pace of the runs, now and from now on: one of CCommandTable::Speeds (0 = "Máxima"),
-    // checked in "Velocidad" and shown in the status bar.
-    void SetStepRate(double stepsPerSecond);
-    // One setting of "Velocidad" faster (steps > 0) or slower, held at either end.
-    void ChangeSpeed(int steps);
     // True from the start of a run until its threads have been joined.
     bool IsRunInProgress() const;
     // How long stop and pause wait for the threads before aborting the hand-off (milliseconds).

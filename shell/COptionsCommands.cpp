@@ -45,13 +45,22 @@ void COptionsCommands::GroupSpeeds(QObject* parent) {
     }
 }
 
-void COptionsCommands::SetStepRate(double stepsPerSecond) {
+namespace {
+
+// The place of a pace among the menu's settings; one the menu does not offer is none of them,
+// and counts as the first: as fast as the run can go.
+std::size_t SpeedIndex(double stepsPerSecond) {
     const std::vector<CCommandTable::Speed>& speeds = CCommandTable::Speeds();
     const auto found = std::find_if(speeds.begin(), speeds.end(), [stepsPerSecond](const auto& speed) {
         return speed.stepsPerSecond == stepsPerSecond;
     });
-    // A pace the menu does not offer is none of its settings: the run goes as fast as it can.
-    const CCommandTable::Speed& speed = found != speeds.end() ? *found : speeds.front();
+    return found != speeds.end() ? static_cast<std::size_t>(found - speeds.begin()) : 0;
+}
+
+} // namespace
+
+void COptionsCommands::SetStepRate(double stepsPerSecond) {
+    const CCommandTable::Speed& speed = CCommandTable::Speeds()[SpeedIndex(stepsPerSecond)];
     m_doc.GetSimulation().SetStepRate(speed.stepsPerSecond);
     m_actions.at(speed.id)->setChecked(true);
     m_status.ShowStepRate(speed.stepsPerSecond);
@@ -59,10 +68,7 @@ void COptionsCommands::SetStepRate(double stepsPerSecond) {
 
 void COptionsCommands::ChangeSpeed(int steps) {
     const std::vector<CCommandTable::Speed>& speeds = CCommandTable::Speeds();
-    const double rate = m_doc.GetSimulation().GetStepRate();
-    const auto found = std::find_if(speeds.begin(), speeds.end(),
-                                    [rate](const auto& speed) { return speed.stepsPerSecond == rate; });
-    const int current = found != speeds.end() ? static_cast<int>(found - speeds.begin()) : 0;
+    const int current = static_cast<int>(SpeedIndex(m_doc.GetSimulation().GetStepRate()));
     // Fastest first: faster is towards the front.
     const int next = std::clamp(current - steps, 0, static_cast<int>(speeds.size()) - 1);
     SetStepRate(speeds[static_cast<std::size_t>(next)].stepsPerSecond);

@@ -27,7 +27,10 @@ public:
     void BeforeOptionsMenu();
     // Puts the speed settings' actions in one group owned by parent.
     void GroupSpeeds(QObject* parent);
+    // The pace of the runs, now and from now on: one of CCommandTable::Speeds (0 = "Máxima"),
+    // checked in "Velocidad" and shown in the status bar.
     void SetStepRate(double stepsPerSecond);
+    // One setting of "Velocidad" faster (steps > 0) or slower, held at either end.
     void ChangeSpeed(int steps);
 
 private:

@@ -117,13 +117,10 @@ void CStatusPanes::ShowDrift(CRuvo01Doc& doc) {
     QLabel* pane = m_panes[kPaneDrift];
     double drift = 0.0;
     bool large = false;
-    if (m_drift.Update(doc.GetSimulation(), drift) == 0) {
+    // Unrecorded, the engine's own figure from the energies each step computes anyway.
+    if (m_drift.Update(doc.GetSimulation(), drift) == 0 || doc.GetSimulation().GetEnergyDrift(drift) == 0) {
         pane->setText(DriftText(drift));
         large = !(std::fabs(drift) <= kLargeDrift); // a drift that is no number is large too
-    } else if (doc.GetSimulation().GetEnergyDrift(drift) == 0) {
-        // Unrecorded: the engine's own figure from the energies each step computes anyway.
-        pane->setText(DriftText(drift));
-        large = !(std::fabs(drift) <= kLargeDrift);
     } else {
         pane->clear();
     }
@@ -137,12 +134,4 @@ QLabel* CStatusPanes::GetPane(int pane) const {
 QString CStatusPanes::GetText(int pane) const {
     QLabel* label = GetPane(pane);
     return label ? label->text() : QString();
-}
-
-void CStatusPanes::ShowMerges(CRuvo01Doc& doc) {
-    // Told first: a merge may have taken the active body away.
-    const std::vector<CSimulation::MergeEvent> merges = doc.SettleMerges();
-    if (!merges.empty()) {
-        ShowMerge(QString::fromStdString(CSimulation::MergeMessage(merges.back())));
-    }
 }

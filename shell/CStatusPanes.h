@@ -39,17 +39,14 @@ public:
     void ShowBodyAndFrame(CRuvo01Doc& doc);
     void ShowTime(CRuvo01Doc& doc); // pane 4
     // The drift pane: "ΔE/E₀ = <figure>" from the records of the run in progress or of the last
-    // one (they stay until the next run or scenario); "ΔE/E₀ sin grabación" during a run that is
-    // not recorded, when no state's energy is known; empty otherwise.
+    // one (they stay until the next run or scenario), or else from the engine's figure for its
+    // last step (CSimulation::GetEnergyDrift); empty when neither is known.
     void ShowDrift(CRuvo01Doc& doc);
     // The figure as the pane writes it: two significant digits, a true minus sign.
     static QString DriftText(double drift);
     // The last merge's text at the bar's right end, beside the panes; empty hides it.
     void ShowMerge(const QString& text);
     QString GetMergeText() const;
-    // The engine's merges since the last look, told to the windows through the document; the
-    // merge pane shows the last of them.
-    void ShowMerges(CRuvo01Doc& doc);
     // Steps per second, 0 for as fast as the machine allows.
     void ShowStepRate(double stepsPerSecond);
     QLabel* GetSpeedPane() const;

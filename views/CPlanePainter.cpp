@@ -4,6 +4,11 @@
 
 namespace {
 
+// A body's circle in pixels: its own radius when it has a volume and one of 2 or more, else 3.
+int DrawnRadius(const CBody2d& object) {
+    return object.m_volume && object.m_radius >= 2 ? object.m_radius : 3;
+}
+
 // Core colours are 0x00BBGGRR.
 QRgb ToRgb(int colour) {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
@@ -65,10 +70,7 @@ void CPlanePainter::DrawBody(CBody2d& object, CRaster2d::Canvas& picture, const 
     if (!object.m_visible) {
         return;
     }
-    int r = 3;
-    if (object.m_volume) {
-        r = object.m_radius < 2 ? 3 : object.m_radius;
-    }
+    const int r = DrawnRadius(object);
     const QPoint s = mapping.PlaneToScreen(object.m_position);
     if (object.m_showVelocity) {
         // Drawn first, so the circle covers the arrow's start; the hook marks its tip.
@@ -85,7 +87,6 @@ void CPlanePainter::AddName(const CBody2d& object, const CPlaneMapping& mapping)
     if (!object.m_visible) {
         return;
     }
-    // The radius DrawBody draws the circle with.
-    const int r = object.m_volume && object.m_radius >= 2 ? object.m_radius : 3;
-    m_names.Add(mapping.PlaneToScreen(object.m_position), r, object.m_name, object.m_colour);
+    m_names.Add(mapping.PlaneToScreen(object.m_position), DrawnRadius(object), object.m_name,
+                object.m_colour);
 }

@@ -4,7 +4,7 @@
 #include "core/CGaussRadauIntegrator.h"
 #include "core/CIntegrator.h"
 #include "core/CStateBuffer.h"
-#include "support/Measures.h"
+#include "support/DrainedEngine.h"
 #include "support/RecordingSink.h"
 #include "units/CTimeMeasure.h"
 
@@ -53,29 +53,9 @@ double FreshEnergy(const std::vector<CCelestialBody>& bodies) {
     return kinetic + potential / 2.0;
 }
 
-std::vector<CCelestialBody> Working(const CSimulation& engine) {
-    std::vector<CCelestialBody> out;
-    engine.GetWorkingList().CopyBodiesTo(out);
-    return out;
-}
-
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-struct Engine {
-    Engine(CSimulation::IntegratorChoice choice, int threads) {
-        engine.SetIntegrator(integrator.get());
-        engine.SetIntegratorChoice(choice);
-        engine.SetThreadCount(threads);
-        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, 600.0)), 0);
-        for (CCelestialBody body : Cluster(40)) {
-            engine.InsertBody(body, -1);
-        }
-    }
-    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
-    CSimulation engine;
-};
 
 TEST(CSimulationEnergy, EachStepPublishesTheEnergyAtItsStartOnAnyThreadCount) {
     for (const auto choice :
@@ -83,11 +63,12 @@ TEST(CSimulationEnergy, EachStepPublishesTheEnergyAtItsStartOnAnyThreadCount) {
         double figures[2] = {};
         const int threads[2] = {1, 4};
         for (int t = 0; t < 2; ++t) {
-            Engine e(choice, threads[t]);
+            DrainedEngine e(Cluster(40), choice, 600.0);
+            e.engine.SetThreadCount(threads[t]);
             double drift = 0.0;
             EXPECT_EQ(e.engine.GetEnergyDrift(drift), -1); // nothing stepped yet
             ASSERT_EQ(e.engine.StepOnce(), 0);
-            const std::vector<CCelestialBody> before = Working(e.engine);
+            const std::vector<CCelestialBody> before = e.Working();
             ASSERT_EQ(e.engine.StepOnce(), 0);
             EXPECT_TRUE(SameBits(e.engine.GetStepEnergy(), FreshEnergy(before)))
                 << static_cast<int>(choice) << " " << threads[t];
@@ -100,15 +81,10 @@ TEST(CSimulationEnergy, EachStepPublishesTheEnergyAtItsStartOnAnyThreadCount) {
 
 // An engine running on its own thread, its states drained by a display thread, as the main frame
 // runs it: the slots carry over from step to step, so only a real change reloads them.
-class RunningEngine {
+class RunningEngine : public DrainedEngine {
 public:
-    RunningEngine(const std::vector<CCelestialBody>& bodies, double step) {
-        engine.SetIntegrator(integrator.get());
-        EXPECT_EQ(engine.SetTimeStep(MeasureIn<CTimeMeasure>(CTimeMeasure::kSeconds, step)), 0);
-        for (CCelestialBody body : bodies) {
-            engine.InsertBody(body, -1);
-        }
-    }
+    RunningEngine(const std::vector<CCelestialBody>& bodies, double step)
+        : DrainedEngine(bodies, CSimulation::IntegratorChoice::kRungeKutta4, step) {}
     ~RunningEngine() { Finish(); }
     RunningEngine(const RunningEngine&) = delete;
     RunningEngine& operator=(const RunningEngine&) = delete;
@@ -116,10 +92,10 @@ public:
     void Start() {
         m_display = std::thread([this] {
             CBodyList state;
-            while (m_buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
+            while (buffer.Get(state) == 0 && state.GetTime() >= 0.0) {
             }
         });
-        m_compute = std::thread([this] { engine.Run(m_buffer); });
+        m_compute = std::thread([this] { engine.Run(buffer); });
     }
     // Polls until done holds; false after a minute, which only keeps a broken engine from hanging.
     static bool WaitFor(const std::function<bool()>& done) {
@@ -143,16 +119,12 @@ public:
             m_compute.join();
         }
         if (m_display.joinable()) {
-            m_buffer.Abort(); // a run that never started leaves the display waiting
+            buffer.Abort(); // a run that never started leaves the display waiting
             m_display.join();
         }
     }
 
-    std::unique_ptr<CIntegrator> integrator = std::make_unique<CIntegrator>();
-    CSimulation engine;
-
 private:
-    CStateBuffer m_buffer;
     std::thread m_display;
     std::thread m_compute;
 };

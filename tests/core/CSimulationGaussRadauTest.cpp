@@ -36,12 +36,6 @@ struct RadauEngine : DrainedEngine {
         : DrainedEngine(bodies, CSimulation::IntegratorChoice::kGaussRadau15, kStep) {}
 };
 
-std::vector<CCelestialBody> Working(const CSimulation& engine) {
-    std::vector<CCelestialBody> out;
-    engine.GetWorkingList().CopyBodiesTo(out);
-    return out;
-}
-
 // Steps the bodies with the integrator itself, loading them once (carried) or before every
 // step (afresh).
 std::vector<CCelestialBody> Reference(std::vector<CCelestialBody> bodies, int steps, bool afresh) {
@@ -77,15 +71,15 @@ TEST(CSimulationGaussRadau, ARunCarriesItsSubStepsOnWhileEverySingleStepStartsAf
     const std::vector<CCelestialBody> start = Moon();
     RadauEngine run(start);
     run.Run(6);
-    const std::vector<CCelestialBody> carried = Working(run.engine);
-    EXPECT_TRUE(SameMotion(carried, Reference(Working(RadauEngine(start).engine), 6, false)));
+    const std::vector<CCelestialBody> carried = run.Working();
+    EXPECT_TRUE(SameMotion(carried, Reference(RadauEngine(start).Working(), 6, false)));
 
     RadauEngine stepped(start);
     for (int s = 0; s < 6; ++s) {
         ASSERT_EQ(stepped.engine.StepOnce(), 0);
     }
-    EXPECT_TRUE(SameMotion(Working(stepped.engine), Reference(Working(RadauEngine(start).engine), 6, true)));
-    EXPECT_FALSE(SameMotion(Working(stepped.engine), carried));
+    EXPECT_TRUE(SameMotion(stepped.Working(), Reference(RadauEngine(start).Working(), 6, true)));
+    EXPECT_FALSE(SameMotion(stepped.Working(), carried));
 }
 
 TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorkingBodies) {
@@ -94,10 +88,10 @@ TEST(CSimulationGaussRadau, ChangingTheIntegratorStartsTheNextStepFromTheWorking
     engine.engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kRungeKutta4);
     engine.Run(3);
     engine.engine.RequestPause();
-    const std::vector<CCelestialBody> afterRk4 = Working(engine.engine);
+    const std::vector<CCelestialBody> afterRk4 = engine.Working();
     engine.engine.SetIntegratorChoice(CSimulation::IntegratorChoice::kGaussRadau15);
     engine.Run(3);
-    EXPECT_TRUE(SameMotion(Working(engine.engine), Reference(afterRk4, 3, false)));
+    EXPECT_TRUE(SameMotion(engine.Working(), Reference(afterRk4, 3, false)));
 }
 
 TEST(CSimulationGaussRadau, AHeadOnCollisionPausesAtTheLastGoodStateWithOneMessage) {
@@ -128,8 +122,8 @@ TEST(CSimulationGaussRadau, AHeadOnCollisionPausesAtTheLastGoodStateWithOneMessa
     EXPECT_EQ(run.engine.GetHistoryCount(), good);
     // Far from each other until the fall, both runs hold the same places to within the bits a
     // carried predictor changes.
-    const std::vector<CCelestialBody> end = Working(run.engine);
-    const std::vector<CCelestialBody> expected = Working(reference.engine);
+    const std::vector<CCelestialBody> end = run.Working();
+    const std::vector<CCelestialBody> expected = reference.Working();
     for (std::size_t i = 0; i < end.size(); ++i) {
         EXPECT_LT((end[i].GetPosition() - expected[i].GetPosition()).Length(), 1.0) << i;
     }
