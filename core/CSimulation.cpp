@@ -186,7 +186,7 @@ struct CSimulation::StepStart {
     std::uint64_t version = 0;                   // the working list's
     int count = 0;                               // bodies in the step
     int loaded = 0;                              // of which in the integrator's slots
-    bool reloaded = false;                       // the slots were loaded afresh for this step
+    bool changed = false;                        // other bodies or another integrator than last step
 };
 
 int CSimulation::DoStep(double dt, CStateBuffer* out) {
@@ -269,7 +269,7 @@ void CSimulation::LoadStep(StepStart& start, CBodyList* handOff, CStepTargets& t
     }
     start.count = static_cast<int>(m_stepBodies.size());
     start.loaded = start.stepper ? std::min(start.count, CIntegrator::kCapacity) : 0;
-    start.reloaded = reload;
+    start.changed = rosterStale || start.owner != m_slotsOwner;
     if (start.gaussRadau != nullptr && reload) {
         LoadSlots(*start.gaussRadau, start.count, start.loaded);
     } else if (start.integrator != nullptr && reload) {
@@ -349,8 +349,9 @@ int CSimulation::CommitStep(double dt, const StepStart& start, const CStepTarget
     }
     if (start.stepper) {
         // Summed in slot order after the team is done, so the figure is the same on any thread
-        // count. A fresh load (an edit, a merge, a new integrator or run) or a new time step
-        // starts the reference again: those changes are no fault of the integration.
+        // count. Changed bodies (an edit, a merge, a stop's restore), another integrator or a new
+        // time step start the reference again: those changes are no fault of the integration. A
+        // mere reload of the same bodies, as every single step does, keeps it.
         double kinetic = 0.0;
         double potential = 0.0;
         for (int i = 0; i < start.loaded; ++i) {
@@ -358,7 +359,7 @@ int CSimulation::CommitStep(double dt, const StepStart& start, const CStepTarget
             potential += m_stepPotential[static_cast<std::size_t>(i)];
         }
         const double energy = kinetic + potential / 2.0;
-        m_energy.Publish(energy, dt, start.reloaded);
+        m_energy.Publish(energy, dt, start.changed);
     }
     time = m_simulatedTime.load() + dt;
     m_simulatedTime.store(time);

@@ -10,8 +10,8 @@
 class CStepEnergy {
 public:
     // Stepping thread: energy (J) at the start of a step of dt seconds. It becomes the reference too
-    // when restart is set (the bodies were loaded afresh), when none is known yet, or when the
-    // time step changed since the reference was taken.
+    // when restart is set (the bodies changed), when none is known yet, or when the time step
+    // changed since the reference was taken.
     void Publish(double energy, double dt, bool restart);
     // Any thread: no figure is known until the next Publish.
     void Forget();

@@ -79,6 +79,29 @@ TEST(CSimulationEnergy, EachStepPublishesTheEnergyAtItsStartOnAnyThreadCount) {
     }
 }
 
+// Single steps measure their drift from the first of them, as a run does from its first step;
+// an edit between them starts it afresh. A day's step of a tight cluster drifts visibly.
+TEST(CSimulationEnergy, SingleStepsMeasureTheirDriftFromTheFirstUntilAnEdit) {
+    DrainedEngine e(Cluster(40), CSimulation::IntegratorChoice::kRungeKutta4, 86400.0);
+    ASSERT_EQ(e.engine.StepOnce(), 0);
+    const double first = e.engine.GetStepEnergy();
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_EQ(e.engine.StepOnce(), 0);
+    }
+    double drift = 0.0;
+    ASSERT_EQ(e.engine.GetEnergyDrift(drift), 0);
+    EXPECT_NE(drift, 0.0);
+    EXPECT_TRUE(SameBits(drift, (e.engine.GetStepEnergy() - first) / std::fabs(first)));
+
+    CCelestialBody body;
+    ASSERT_EQ(e.engine.GetBodyCopyById(e.Working()[0].GetId(), body), 0);
+    body.SetVelocity(body.GetVelocity() * 2.0);
+    e.engine.UpdateBody(body);
+    ASSERT_EQ(e.engine.StepOnce(), 0);
+    ASSERT_EQ(e.engine.GetEnergyDrift(drift), 0);
+    EXPECT_EQ(drift, 0.0);
+}
+
 // An engine running on its own thread, its states drained by a display thread, as the main frame
 // runs it: the slots carry over from step to step, so only a real change reloads them.
 class RunningEngine : public DrainedEngine {
