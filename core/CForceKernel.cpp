@@ -322,7 +322,7 @@ int TileIndex(int blocks, int first, int second) {
 
 struct CForceKernel::Impl {
     Impl() : instructions(ChooseInstructions()), tiles(TilesOf(instructions)) {
-        maxThreads = std::max(1, UsableCores() - 1);
+        maxThreads = std::max(1, CUsableCores::Count() - 1);
         outliers.reserve(kCapacity);
     }
 
@@ -515,8 +515,8 @@ int CForceKernel::TileCount() const {
     return static_cast<int>(m_impl->order.size());
 }
 
-// A block's follow-up runs on the thread that finishes the last of the block's tiles, which has
-// seen the others' partial sums through the count it takes down.
+// A row's follow-up runs as soon as the row is summed; a block's on the thread that finishes the
+// last of the block's tiles, which has seen the others' partial sums through the count it adds to.
 void CForceKernel::RunTiles(const Phase& phase, int first, int last) {
     const PairPhase& p = *static_cast<const PairPhase*>(phase.phase);
     Impl& k = *p.kernel->m_impl;
@@ -570,14 +570,6 @@ int CForceKernel::ThreadsFor(int count, int requested) const {
 
 void CForceKernel::SetYieldToDisplay(bool yield) {
     yieldToDisplay.store(yield, std::memory_order_relaxed);
-}
-
-int CForceKernel::UsableCores() {
-    return CUsableCores::Count();
-}
-
-int CForceKernel::ReadCgroupCores(const std::string& selfCgroup, const std::string& cgroupRoot) {
-    return CUsableCores::ReadCgroupCores(selfCgroup, cgroupRoot);
 }
 
 CForceKernel::Instructions CForceKernel::GetInstructions() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 class CCelestialBody;
 
@@ -71,15 +70,14 @@ public:
     PairPhase Pairs(const Sources& s, bool withPotential, const F& then, bool needed = true) {
         return {this, s, withPotential, needed ? TileCount() : 0, &RunChunk<F>, &then};
     }
-    // Body i's pull from the pair phase under way, in its follow-up: its tiles' partial sums
-    // added in tile order, so the result does not depend on which thread took which tile.
+    // Body i's pull from the pair phase under way, in its follow-up: its row's sum, or its tiles'
+    // partial sums as added in tile order, so the result does not depend on which thread took
+    // which tile.
     Pull Pulled(int i, bool withPotential) const;
 
     // Threads worth waking for count bodies: requested (capped by the cores this process may
     // use and the work there is to share), or for 0 a number that grows with the pairs.
     int ThreadsFor(int count, int requested) const;
-    // Cores the process may run on: its affinity mask, capped by its control group's quota.
-    static int UsableCores();
     // How far below the calling thread (in nice steps) helpers run when yielding to the display.
     static constexpr int kYieldNice = 10;
     // For a program whose window draws while it computes: the helper threads of every team
@@ -88,11 +86,6 @@ public:
     // The calling thread keeps its priority, so a step always moves on. Off by default (a
     // program without a display keeps the team at full priority). Any thread.
     static void SetYieldToDisplay(bool yield);
-    // The quota of the control group named in selfCgroup (a file in the form of
-    // /proc/self/cgroup) and its ancestors under cgroupRoot, in cores rounded up: v2 "cpu.max"
-    // in cgroupRoot/<path>, v1 "cpu.cfs_quota_us" over "cpu.cfs_period_us" in
-    // cgroupRoot/cpu/<path> (or cpu,cpuacct). 0 when no group sets one.
-    static int ReadCgroupCores(const std::string& selfCgroup, const std::string& cgroupRoot);
 
     Instructions GetInstructions() const;
     // For measurements: runs the pair loop on other instructions; false (and no change) when

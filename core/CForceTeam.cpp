@@ -1,16 +1,6 @@
 #include "core/CForceTeam.h"
 
-namespace {
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-} // namespace
+#include "core/CSpinWait.h"
 
 unsigned CForceTeam::AwaitChange(const std::atomic<unsigned>& value, unsigned old,
                                  std::chrono::microseconds spin) {
@@ -20,7 +10,7 @@ unsigned CForceTeam::AwaitChange(const std::atomic<unsigned>& value, unsigned ol
         if (now != old) {
             return now;
         }
-        CpuRelax();
+        CSpinWait::Pause();
         if (k % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
             value.wait(old, std::memory_order_acquire);
         }

@@ -148,7 +148,7 @@ struct CGaussRadauIntegrator::Work {
                 bj[m] = ratioPower[m] * sum;
             }
         }
-        // g from b, by back-substitution through the triangular kC.
+        // g from b, by back-substitution through the triangular expansion table.
         double gj[kTerms + 1] = {};
 #pragma GCC unroll 8
         for (int k = kTerms; k >= 1; --k) {

@@ -2,7 +2,6 @@
 
 #include "core/CProcessGroups.h"
 
-#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -31,22 +30,6 @@ std::uint64_t ReadLimitFile(const std::string& path) {
 // last: a group is held to the limits of all of them. Inside a container the path may name a
 // group of the host that is not mounted there; its mounted ancestors, the root above all, still
 // hold the container's limit.
-std::vector<std::string> GroupAndAncestors(const std::string& hierarchy, std::string path) {
-    std::vector<std::string> folders;
-    while (!path.empty() && path.back() == '/') {
-        path.pop_back();
-    }
-    for (;;) {
-        folders.push_back(hierarchy + path);
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos) {
-            break;
-        }
-        path.erase(slash);
-    }
-    return folders;
-}
-
 std::uint64_t LowestLimit(const std::vector<std::string>& folders, const char* file) {
     std::uint64_t lowest = 0;
     for (const std::string& folder : folders) {
@@ -62,10 +45,10 @@ std::uint64_t CMemoryLimit::ReadCgroupLimit(const std::string& selfCgroup, const
     for (const CProcessGroups::Group& group : CProcessGroups::Read(selfCgroup)) {
         std::uint64_t limit = 0;
         if (group.unified) {
-            limit = LowestLimit(GroupAndAncestors(cgroupRoot, group.path), "memory.max");
+            limit = LowestLimit(CProcessGroups::GroupAndAncestors(cgroupRoot, group.path), "memory.max");
         } else if (group.Has("memory")) {
-            limit =
-                LowestLimit(GroupAndAncestors(cgroupRoot + "/memory", group.path), "memory.limit_in_bytes");
+            limit = LowestLimit(CProcessGroups::GroupAndAncestors(cgroupRoot + "/memory", group.path),
+                                "memory.limit_in_bytes");
         }
         lowest = Smaller(lowest, limit);
     }
@@ -82,8 +65,5 @@ std::uint64_t CMemoryLimit::PhysicalMemory() {
 }
 
 std::uint64_t CMemoryLimit::Smaller(std::uint64_t physical, std::uint64_t limit) {
-    if (physical == 0 || limit == 0) {
-        return std::max(physical, limit);
-    }
-    return std::min(physical, limit);
+    return CProcessGroups::Tighter(physical, limit);
 }

@@ -4,6 +4,22 @@
 #include <sstream>
 #include <utility>
 
+std::vector<std::string> CProcessGroups::GroupAndAncestors(const std::string& hierarchy, std::string path) {
+    std::vector<std::string> folders;
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    for (;;) {
+        folders.push_back(hierarchy + path);
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        path.erase(slash);
+    }
+    return folders;
+}
+
 bool CProcessGroups::Group::Has(const std::string& controller) const {
     std::istringstream names(controllers);
     std::string name;

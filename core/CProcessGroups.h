@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,4 +19,12 @@ public:
 
     // Every well-formed line of the file, in its order; none when it cannot be read.
     static std::vector<Group> Read(const std::string& selfCgroup);
+    // The folders of the group at path in the hierarchy mounted at hierarchy and of its
+    // ancestors, the group first and the root last: a group is held to the limits of all of
+    // them, and inside a container only the mounted ancestors may be there.
+    static std::vector<std::string> GroupAndAncestors(const std::string& hierarchy, std::string path);
+    // The tighter of two limits where 0 stands for none.
+    template <typename T> static T Tighter(T a, T b) {
+        return a == 0 || b == 0 ? std::max(a, b) : std::min(a, b);
+    }
 };

@@ -125,8 +125,12 @@ CRunRecorder::States CRunRecorder::CutStates(int count) {
         return std::make_shared_for_overwrite<double[]>(values); // a large scene's record is its own block
     }
     if (!m_block || m_blockUsed + taken > kBlockValues) {
-        m_block = std::make_shared_for_overwrite<double[]>(kBlockValues);
-        m_blockUsed = 0;
+        // A line's worth more, so that the first record can start on a cache line: the
+        // allocation itself is aligned to 16 bytes only.
+        constexpr std::size_t kLineValues = 64 / sizeof(double);
+        m_block = std::make_shared_for_overwrite<double[]>(kBlockValues + kLineValues);
+        const auto address = reinterpret_cast<std::uintptr_t>(m_block.get());
+        m_blockUsed = (64 - address % 64) % 64 / sizeof(double);
     }
     // A share of the block: it lives as long as the last record cut from it.
     States states(m_block, m_block.get() + m_blockUsed);

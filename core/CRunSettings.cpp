@@ -6,21 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int kTimeUnitHour = 2;
-constexpr int kVelocityUnitKmPerSecond = 1;
-constexpr int kDistanceUnitKm = 1;
-
-} // namespace
-
 CRunSettings::CRunSettings() {
     // Unit first: SetUnit converts the stored value, so the value is set in the new unit.
-    m_timeStep.SetUnit(kTimeUnitHour);
+    m_timeStep.SetUnit(CTimeMeasure::kHours);
     m_timeStep.SetValue(1.0);
-    m_velocityScale.SetUnit(kVelocityUnitKmPerSecond);
+    m_velocityScale.SetUnit(CVelocityMeasure::kKmPerSecond);
     m_velocityScale.SetValue(1.0);
-    m_distanceScale.SetUnit(kDistanceUnitKm);
+    m_distanceScale.SetUnit(CDistanceMeasure::kKilometres);
     m_distanceScale.SetValue(100.0);
 }
 

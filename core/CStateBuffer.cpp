@@ -1,5 +1,7 @@
 #include "core/CStateBuffer.h"
 
+#include "core/CSpinWait.h"
+
 #include <chrono>
 
 namespace {
@@ -8,12 +10,6 @@ namespace {
 // small run's step, so such a run's producer hardly ever has to wake it (a wake-up costs more than
 // the step), and short enough to cost nothing worth saying while the producer is slow.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 } // namespace
 
@@ -78,7 +74,7 @@ void CStateBuffer::SpinForState() const {
         if (looks % 64 == 0 && std::chrono::steady_clock::now() >= until) {
             return;
         }
-        CpuRelax();
+        CSpinWait::Pause();
     }
 }
 

@@ -49,29 +49,13 @@ int CoresOfFolder(const std::string& folder, bool v2) {
                         FirstWords(folder + "/cpu.cfs_period_us", 1));
 }
 
-// The smaller of two core counts where 0 stands for no limit.
-int Fewer(int a, int b) {
-    if (a == 0 || b == 0) {
-        return std::max(a, b);
-    }
-    return std::min(a, b);
-}
-
-// The lowest quota of the group at path in hierarchy and of its ancestors, the root last: a group
-// is held to all of them, and inside a container only the mounted ancestors may be there.
-int LowestQuota(const std::string& hierarchy, std::string path, bool v2) {
-    while (!path.empty() && path.back() == '/') {
-        path.pop_back();
-    }
+// The lowest quota of the group at path in hierarchy and of its ancestors.
+int LowestQuota(const std::string& hierarchy, const std::string& path, bool v2) {
     int lowest = 0;
-    for (;;) {
-        lowest = Fewer(lowest, CoresOfFolder(hierarchy + path, v2));
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos) {
-            return lowest;
-        }
-        path.erase(slash);
+    for (const std::string& folder : CProcessGroups::GroupAndAncestors(hierarchy, path)) {
+        lowest = CProcessGroups::Tighter(lowest, CoresOfFolder(folder, v2));
     }
+    return lowest;
 }
 
 } // namespace
@@ -93,11 +77,12 @@ int CUsableCores::ReadCgroupCores(const std::string& selfCgroup, const std::stri
     int lowest = 0;
     for (const CProcessGroups::Group& group : CProcessGroups::Read(selfCgroup)) {
         if (group.unified) {
-            lowest = Fewer(lowest, LowestQuota(cgroupRoot, group.path, true));
+            lowest = CProcessGroups::Tighter(lowest, LowestQuota(cgroupRoot, group.path, true));
         } else if (group.Has("cpu")) {
             // Mounted under the list of its controllers ("cpu,cpuacct"), often also as "cpu".
-            lowest = Fewer(lowest, LowestQuota(cgroupRoot + "/" + group.controllers, group.path, false));
-            lowest = Fewer(lowest, LowestQuota(cgroupRoot + "/cpu", group.path, false));
+            lowest = CProcessGroups::Tighter(
+                lowest, LowestQuota(cgroupRoot + "/" + group.controllers, group.path, false));
+            lowest = CProcessGroups::Tighter(lowest, LowestQuota(cgroupRoot + "/cpu", group.path, false));
         }
     }
     return lowest;

@@ -2,6 +2,7 @@
 
 #include "core/CMessageSink.h"
 #include "document/CFileError.h"
+#include "document/COptionalSettings.h"
 #include "document/CRuvo01Doc.h"
 
 #include <filesystem>
@@ -62,7 +63,7 @@ int CDocumentFiles::LoadScenario(const std::string& path) {
     } else {
         m_doc.Problem("Error durante la lectura de las escalas.", contents.scalesErrorLine);
     }
-    m_doc.ApplyOptionalSettings(contents.optionalSettings);
+    COptionalSettings::Apply(m_doc, contents.optionalSettings);
     // Every record left out is said once, with how many there were: a large file would
     // otherwise bring up one box per record.
     int leftOut = contents.recordsNotKept;

@@ -384,16 +384,8 @@ int CRuvo01Doc::SetIntegratorChoice(CSimulation::IntegratorChoice choice) {
 
 // ---- Optional settings.
 
-const std::vector<CRuvo01Doc::OptionalSetting>& CRuvo01Doc::OptionalSettings() {
-    return COptionalSettings::All();
-}
-
 std::string CRuvo01Doc::GetOptionalSetting(const std::string& key) const {
     return COptionalSettings::Get(*this, key);
-}
-
-void CRuvo01Doc::ApplyOptionalSettings(const std::vector<CScenarioFile::OptionalSetting>& read) {
-    COptionalSettings::Apply(*this, read);
 }
 
 bool CRuvo01Doc::GetMergeOnContact() const {

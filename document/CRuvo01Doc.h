@@ -118,11 +118,8 @@ public:
     [[nodiscard]] int SetIntegratorChoice(CSimulation::IntegratorChoice choice);
 
     // ---- Optional settings: the scenario's settings that older files do not hold; see
-    // COptionalSettings.
-    using OptionalSetting = COptionalSettings::Setting;
-    static const std::vector<OptionalSetting>& OptionalSettings();
-    // The value a save would now write for key (its default when it is at its default), or empty
-    // for a key the document does not keep.
+    // COptionalSettings. The value a save would now write for key (its default when it is at its default), or
+    // empty for a key the document does not keep.
     std::string GetOptionalSetting(const std::string& key) const;
 
     // "Colisiones: fusionar", kept with the scenario (off in a new one); see CSimulation. A change
@@ -213,8 +210,6 @@ private:
     void Problem(const std::string& message, int line);
     // What a save would write now.
     CScenarioFile::Contents SaveContents() const;
-    // Every optional setting as read (its default when the file lacks it or has no value it takes).
-    void ApplyOptionalSettings(const std::vector<CScenarioFile::OptionalSetting>& read);
     // The scenario as it stands is what the file (or a new scenario) holds.
     void MarkUnchanged();
     // The flag alone, told to the host when it changes.

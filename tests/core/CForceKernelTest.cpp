@@ -2,6 +2,7 @@
 
 #include "core/CCelestialBody.h"
 #include "core/CClusterGenerator.h"
+#include "core/CUsableCores.h"
 #include "support/CgroupFolder.h"
 
 #include <gtest/gtest.h>
@@ -229,7 +230,7 @@ TEST(CForceKernel, EveryBodyOnceInEveryPhaseWhateverTheTeam) {
 // left over.
 TEST(CForceKernel, ThreadsFollowTheRequestAndTheWork) {
     const CForceKernel kernel;
-    const int cores = CForceKernel::UsableCores();
+    const int cores = CUsableCores::Count();
     ASSERT_GE(cores, 1);
     const int most = std::max(1, cores - 1);
     for (int count : {50, 150, 300, 1000}) {
@@ -356,6 +357,6 @@ TEST(CForceKernel, ReadsTheCpuQuotaOfTheGroupAndItsAncestors) {
         for (const auto& [file, text] : c.files) {
             folder.Write("cgroup/" + file, text);
         }
-        EXPECT_EQ(CForceKernel::ReadCgroupCores(folder.SelfCgroup(), folder.Root()), c.cores);
+        EXPECT_EQ(CUsableCores::ReadCgroupCores(folder.SelfCgroup(), folder.Root()), c.cores);
     }
 }
