@@ -561,7 +561,9 @@ void CRuvo01View::paintEvent(QPaintEvent*) {
     picture = QImage();
 }
 
-bool CRuvo01View::IsUnshared(const QImage& picture) const {
-    std::lock_guard lock(m_pictureLock);
-    return picture.isDetached();
+QImage& CRuvo01View::NextRunPicture(const QSize& device, double ratio) {
+    return m_runPicture.Next(device, ratio, [this](const QImage& shown) {
+        std::lock_guard lock(m_pictureLock);
+        return shown.isDetached();
+    });
 }

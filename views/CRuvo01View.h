@@ -2,6 +2,7 @@
 
 #include "core/CVector3.h"
 #include "document/CDocumentObserver.h"
+#include "views/CRunPicture.h"
 #include "views/CSnapshotPrint.h"
 #include "views/CToolMode.h"
 
@@ -174,9 +175,9 @@ protected:
 
     // Swaps picture in as the one the widget shows and asks for one repaint (any thread).
     void PublishPicture(QImage& picture);
-    // True when picture (one the view swapped out of publication) is no longer shared with a
-    // paint in progress, so it may be drawn into again (any thread).
-    bool IsUnshared(const QImage& picture) const;
+    // The picture a run draws into next, of device pixels at ratio: one no paint in progress
+    // still shares with publication (see CRunPicture). Display thread only.
+    QImage& NextRunPicture(const QSize& device, double ratio);
     // Renders OnDraw into a new picture.
     QImage RenderView() const;
     // A black picture of the widget's size at its device pixel ratio.
@@ -247,7 +248,8 @@ private:
     void RepaintPublished();
 
     mutable std::mutex m_pictureLock;
-    QImage m_picture; // the latest published picture
+    QImage m_picture;         // the latest published picture
+    CRunPicture m_runPicture; // the run's picture being drawn, and a spare (display thread)
     // Pictures published so far, under m_pictureLock: a paint that drew the view itself keeps its
     // picture only when nothing was published while it drew.
     std::uint64_t m_publishCount = 0;

@@ -423,8 +423,7 @@ int CViewSimulation2d::DrawState(CBodyList* state) {
 
     CPlaneGuides::DrawAxes(m_trailCanvas.Image(), mapping.originPoint, client);
 
-    QImage& picture =
-        m_picture.Next(device, ratio, [this](const QImage& shown) { return IsUnshared(shown); });
+    QImage& picture = NextRunPicture(device, ratio);
     m_trailCanvas.CopyInto(picture);
     TakeState(*state, mapping);
     m_painter.Draw(picture, m_drawList, mapping, m_doc->GetNamesOption() != 0);

@@ -10,7 +10,6 @@
 #include "views/CPlanePainter.h"
 #include "views/CPlaneTools.h"
 #include "views/CRaster2d.h"
-#include "views/CRunPicture.h"
 #include "views/CRuvo01View.h"
 #include "views/CTrailCanvas.h"
 #include "views/CVector2.h"
@@ -130,9 +129,8 @@ private:
     CPlaneObjects m_objects;         // one display object per body of the document
     mutable CPlanePainter m_painter; // circle shapes and names' scratch, guarded by the view lock
     CTrailCanvas m_trailCanvas;
-    CRunPicture m_picture; // the run's picture being drawn, and a spare
-    QSize m_clientSize;    // logical pixels, as the display thread draws the axes
-    double m_ratio = 1;    // the widget's device pixel ratio, for the display thread
+    QSize m_clientSize; // logical pixels, as the display thread draws the axes
+    double m_ratio = 1; // the widget's device pixel ratio, for the display thread
     // Scratch of DrawState: the objects of the state being drawn.
     std::vector<CBody2d*> m_drawList;
     CPlaneTools m_tools{*this};

@@ -317,8 +317,7 @@ int CViewSimulation3d::DrawState(CBodyList* state) {
     if (!m_runGl) {
         return -1; // no context for the run: its pictures are not shown
     }
-    QImage& picture =
-        m_picture.Next(device, ratio, [this](const QImage& shown) { return IsUnshared(shown); });
+    QImage& picture = NextRunPicture(device, ratio);
     CSceneRenderer3d::CopyBodies(*state, m_runBodies);
     CSceneRenderer3d::AddTrailPoints(scene, m_runBodies, m_trails);
     CPictureGeometry3d geometry;

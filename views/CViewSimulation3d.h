@@ -9,7 +9,6 @@
 #include "views/COffscreenGl.h"
 #include "views/CPicker3d.h"
 #include "views/CPictureGeometry3d.h"
-#include "views/CRunPicture.h"
 #include "views/CRuvo01View.h"
 #include "views/CSceneRenderer3d.h"
 #include "views/CTrailRings3d.h"
@@ -41,7 +40,8 @@ class QOffscreenSurface;
 // CSceneRenderer3d draws each picture (one per thread), CDrawnPictures3d keeps what each thread's
 // last picture was drawn with, CDragController3d carries the drags and nudges, CCameraKeys3d
 // turns keys into camera moves, and CCameraControl3d carries the fit, the travelling step, the
-// wheel and the middle-button orbit (CCameraFit3d and CCameraTravel3d do their arithmetic).
+// wheel and the middle-button orbit (CCameraFit3d and CCameraTravel3d do their arithmetic), and
+// CGuides3d draws the guide of a drag or a measure over a finished picture.
 //
 // Threads: user-interface thread unless a comment says otherwise. The camera, scene rotations,
 // selection, picked-part marks, velocity scale field and viewport are guarded by m_viewLock; each
@@ -152,7 +152,9 @@ protected:
     void SelectAt(const QPoint& client) override;
 
 private:
-    // The drags change the tool mode and the selection under the view lock, as the handlers here do.
+    // The drags and the camera change the tool mode, the selection and the camera under the view
+    // lock, as the handlers here do; the guides read the tool mode, the last mouse point and the
+    // depth under it.
     friend class CDragController3d;
     friend class CCameraControl3d;
     friend class CGuides3d;
@@ -211,7 +213,6 @@ private:
     mutable std::vector<DrawnBody> m_uiBodies;
     CSceneRenderer3d m_runRenderer;
     std::vector<DrawnBody> m_runBodies;
-    CRunPicture m_picture; // the run's picture being drawn, and a spare
     // What the last picture of each side was drawn with.
     mutable CDrawnPictures3d m_pictures;
     std::vector<CPicker3d::Sphere> m_pickSpheres; // scratch of PickAt
